@@ -1,1 +1,16 @@
-int main() { return 0; }
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#ifdef QUORVANE_HAS_GUI
+#include "gui/window_runner.h"
+#endif
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    DocumentGenerator::WindowRunner runner;
+#ifdef QUORVANE_HAS_GUI
+    runner = make_window_runner(argc, argv);
+#endif
+    return run_startup(args, std::move(runner));
+}

@@ -1,0 +1,171 @@
+#include "app/document_generator.h"
+
+#include <ostream>
+
+#include "projects/variable_sync.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+ordered_json DocumentGenerator::load_projects() {
+    StoreLoad loaded = load_json_object_file(fs::path(app_dir) / "projects.json");
+    projects_broken_ = loaded.unusable();
+    if (loaded.not_object)
+        out() << "警告: 项目文件格式不正确，返回空项目列表" << std::endl;
+    else if (loaded.error)
+        out() << "警告: 项目文件读取错误: " << *loaded.error << std::endl;
+    return std::move(loaded.value);
+}
+
+bool DocumentGenerator::save_projects() {
+    const fs::path file = fs::path(app_dir) / "projects.json";
+    try {
+        std::error_code ec;
+        fs::create_directories(app_dir, ec);
+        if (ec && !fs::is_directory(app_dir))
+            throw fileutil::FileError("无法创建文件夹 " + app_dir + ": " + ec.message());
+        keep_broken_file(file, projects_broken_);
+        fileutil::write_file_atomically(file, dump_store_json(projects, 2));
+        last_save_error_.clear();
+        return true;
+    } catch (const std::exception& e) {
+        last_save_error_ = std::string("保存项目时出错: ") + e.what();
+        out() << last_save_error_ << std::endl;
+        return false;
+    }
+}
+
+// Saves the table; when that fails the table returns to `previous`, so memory and disk agree.
+Result DocumentGenerator::save_projects_or_rollback(ordered_json previous) {
+    if (save_projects())
+        return {true, {}};
+    projects = std::move(previous);
+    return {false, last_save_error_};
+}
+
+Result DocumentGenerator::add_project_info(std::optional<std::string> project_id,
+                                           std::optional<std::string> project_name,
+                                           std::optional<std::string> project_desc,
+                                           std::optional<std::string> project_manager,
+                                           std::optional<ordered_json> variables, bool cli_mode) {
+    if (cli_mode) {
+        auto ask = [&](std::optional<std::string>& field, const char* prompt) {
+            if (!field) {
+                out() << prompt << std::flush;
+                field = read_line();
+            }
+        };
+        ask(project_id, "请输入项目编号: ");
+        ask(project_name, "请输入项目名称: ");
+        ask(project_desc, "请输入项目描述: ");
+        ask(project_manager, "请输入项目经理: ");
+    }
+    const std::string id = project_id.value_or("");
+    const std::string name = project_name.value_or("");
+    std::string refusal;
+    if (id.empty())
+        refusal = "项目编号不能为空";
+    else if (name.empty())
+        refusal = "项目名称不能为空";
+    else if (projects.contains(id))
+        refusal = "项目编号已存在，请使用其他编号";
+    if (!refusal.empty()) {
+        if (cli_mode)
+            out() << refusal << std::endl;
+        return {false, refusal};
+    }
+    if (!variables) {
+        variables = ordered_json::object();
+        if (cli_mode) {
+            out() << "请添加项目变量（格式：变量名=变量值，直接回车结束）" << std::endl;
+            for (;;) {
+                out() << "变量: " << std::flush;
+                const std::string line = read_line();
+                if (line.empty())
+                    break;
+                if (auto entry = parse_variable_line(line))
+                    (*variables)[entry->first] = entry->second;
+                else
+                    out() << "无效的变量格式，请使用 '变量名=变量值' 格式" << std::endl;
+            }
+        }
+    }
+    ordered_json previous = projects;
+    projects[id] = make_project_record(id, name, project_desc.value_or(""), project_manager.value_or(""),
+                                       fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"),
+                                       std::move(*variables));
+    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+        return saved;
+    if (cli_mode)
+        out() << "项目 '" << name << "' 添加成功" << std::endl;
+    return {true, name};
+}
+
+Result DocumentGenerator::update_project_info(const std::string& project_id, const std::string& project_name,
+                                              std::optional<std::string> project_desc,
+                                              std::optional<std::string> project_manager,
+                                              std::optional<ordered_json> variables, bool cli_mode) {
+    if (!projects.contains(project_id)) {
+        if (cli_mode)
+            out() << "项目不存在" << std::endl;
+        return {false, "项目不存在"};
+    }
+    ordered_json previous = projects;
+    ordered_json& record = projects[project_id];
+    if (!record.is_object())
+        record = ordered_json::object();
+    record["name"] = project_name;
+    record["description"] = project_desc.value_or("");
+    record["manager"] = project_manager.value_or("");
+    record["variables"] = variables && variables->is_object() ? *variables : ordered_json::object();
+    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+        return saved;
+    const std::string message = "项目 '" + project_name + "' 更新成功";
+    if (cli_mode)
+        out() << message << std::endl;
+    return {true, message};
+}
+
+Result DocumentGenerator::delete_project(const std::string& project_id, bool cli_mode) {
+    if (!projects.contains(project_id)) {
+        if (cli_mode)
+            out() << "项目不存在" << std::endl;
+        return {false, "项目不存在"};
+    }
+    ordered_json previous = projects;
+    projects.erase(project_id);
+    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+        return saved;
+    if (cli_mode)
+        out() << "项目删除成功" << std::endl;
+    return {true, "项目删除成功"};
+}
+
+bool DocumentGenerator::list_projects() {
+    if (projects.empty()) {
+        out() << "当前没有项目信息，请先添加项目" << std::endl;
+        return false;
+    }
+    out() << "\n=== 项目列表 ===" << std::endl;
+    std::size_t n = 1;
+    for (auto it = projects.begin(); it != projects.end(); ++it, ++n)
+        out() << n << ". ID: " << it.key() << ", 名称: " << record_text(*it, "name") << std::endl;
+    out() << "=============\n" << std::endl;
+    return true;
+}
+
+bool DocumentGenerator::update_variables(const std::string& project_id, const ordered_json& variables) {
+    if (!projects.contains(project_id))
+        return false;
+    ordered_json previous = projects;
+    ordered_json& record = projects[project_id];
+    if (!record.is_object())
+        record = ordered_json::object();
+    const ordered_json old_map =
+        record.contains("variables") && record["variables"].is_object() ? record["variables"] : ordered_json::object();
+    const VariableChanges changes = compute_variable_changes(old_map, variables);
+    record["variables"] = variables;
+    if (!changes.empty() && projects.size() > 1)
+        sync_variables_to_other_projects(projects, project_id, changes);
+    return save_projects_or_rollback(std::move(previous)).first;
+}

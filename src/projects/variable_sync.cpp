@@ -1,0 +1,34 @@
+#include "projects/variable_sync.h"
+
+using nlohmann::ordered_json;
+
+VariableChanges compute_variable_changes(const ordered_json& old_map, const ordered_json& new_map) {
+    VariableChanges changes;
+    const bool old_is_map = old_map.is_object();
+    for (auto it = new_map.begin(); it != new_map.end(); ++it) {
+        auto old = old_is_map ? old_map.find(it.key()) : old_map.end();
+        if (!old_is_map || old == old_map.end() || *old != it.value())
+            changes.changed[it.key()] = it.value();
+    }
+    if (old_is_map)
+        for (auto it = old_map.begin(); it != old_map.end(); ++it)
+            if (!new_map.contains(it.key()))
+                changes.deleted.insert(it.key());
+    return changes;
+}
+
+void sync_variables_to_other_projects(ordered_json& projects, const std::string& source_id,
+                                      const VariableChanges& changes) {
+    for (auto it = projects.begin(); it != projects.end(); ++it) {
+        if (it.key() == source_id || !it->is_object())
+            continue;
+        ordered_json& record = *it;
+        if (!record.contains("variables") || !record["variables"].is_object())
+            record["variables"] = ordered_json::object();
+        ordered_json& vars = record["variables"];
+        for (auto change = changes.changed.begin(); change != changes.changed.end(); ++change)
+            vars[change.key()] = change.value();
+        for (const auto& name : changes.deleted)
+            vars.erase(name);
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/ordered_map.hpp>
+
+// Template name (file name, ".docx" included) to full path, in directory-listing order.
+using TemplateList = nlohmann::ordered_map<std::string, std::string>;
+
+// What a scan of the template folder found; `error` is set when the folder could not be listed or created.
+struct TemplateScan {
+    TemplateList templates;
+    std::optional<std::string> error;
+};
+
+// True when an entry belongs to the template list: its name ends in ".docx", case-sensitively.
+bool is_template_name(const std::string& name);
+
+// Lists the direct entries of the folder that are templates, creating the folder when nothing is there.
+TemplateScan scan_template_folder(const std::string& folder);
+
+// The name under which `file_name` can be stored in `folder` without replacing anything: the name itself, or
+// "{base}_{n}{ext}" with the smallest free n from 1.
+std::string free_template_name(const std::filesystem::path& folder, const std::string& file_name);
