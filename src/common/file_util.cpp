@@ -1,7 +1,5 @@
 #include "common/file_util.h"
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -30,15 +28,9 @@ std::string read_file(const fs::path& path) {
 }
 
 fs::path temporary_sibling(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    for (;;) {
-        fs::path candidate = target;
-        candidate += ".tmp-" + std::to_string(stamp) + "-" + std::to_string(counter++);
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(candidate, ec)))
-            return candidate;
-    }
+    fs::path tmp = target;
+    tmp += ".tmp";
+    return tmp;
 }
 
 void write_file_atomically(const fs::path& path, const std::string& content) {
@@ -73,7 +65,7 @@ void copy_file_with_times(const fs::path& from, const fs::path& to) {
     if (!S_ISREG(st.st_mode))
         throw FileError(from.string() + " 不是普通文件");
     const fs::path tmp = temporary_sibling(to);
-    if (!fs::copy_file(from, tmp, fs::copy_options::none, ec)) {
+    if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
         fs::remove(tmp, ec);
         throw FileError("复制文件 " + from.string() + " 失败: " + describe(ec));
     }

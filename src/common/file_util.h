@@ -21,7 +21,7 @@ std::string read_file(const std::filesystem::path& path);
 // so a failed write leaves the previous file whole. Throws FileError.
 void write_file_atomically(const std::filesystem::path& path, const std::string& content);
 
-// A name for a temporary file beside `target` that does not exist yet.
+// The temporary file beside `target` through which it is replaced ("{target}.tmp"); a stale one is overwritten.
 std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 
 // Copies a file's content, then its permission bits and access and modification times. Throws FileError.

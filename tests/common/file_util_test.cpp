@@ -20,12 +20,11 @@ TEST(FileUtil, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
 
 TEST(FileUtil, FailedAtomicWriteKeepsOldFile) {
     TempDir dir;
-    // A read-only folder does not stop root, so make the rename fail instead: a directory stands at the target.
-    fs::create_directory(dir / "b.json");
-    write_text(dir / "b.json" / "inside", "x");
-    EXPECT_THROW(fileutil::write_file_atomically(dir / "b.json", "new"), fileutil::FileError);
-    EXPECT_TRUE(fs::is_directory(dir / "b.json"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    write_text(dir / "a.json", "old");
+    // Permissions do not stop root, so make the write fail another way: a folder stands where the temporary file goes.
+    fs::create_directory(dir / "a.json.tmp");
+    EXPECT_THROW(fileutil::write_file_atomically(dir / "a.json", "new"), fileutil::FileError);
+    EXPECT_EQ(read_text(dir / "a.json"), "old");
 }
 
 TEST(FileUtil, CopyKeepsTimesAndPermissions) {

@@ -1,0 +1,52 @@
+#include "projects/variable_sync.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+ordered_json table_of(const char* text) { return ordered_json::parse(text); }
+
+struct SyncCase {
+    const char* label;
+    const char* table;
+    const char* new_map; // for project "A"
+    const char* expected_b;
+};
+
+TEST(VariableSync, CarriesChangesToOtherProjects) {
+    const SyncCase cases[] = {
+        {"changed and new values overwrite and append, removed names go",
+         R"({"A":{"variables":{"X":"1","Y":"2"}},"B":{"variables":{"Y":"9","Z":"3"}}})", R"({"Y":"5","W":"7"})",
+         R"({"variables":{"Y":"5","Z":"3","W":"7"}})"},
+        {"rename with the same value removes the old name everywhere and appends the new",
+         R"({"A":{"variables":{"X":"1"}},"B":{"variables":{"X":"other","Q":"q"}}})", R"({"X2":"1"})",
+         R"({"variables":{"Q":"q","X2":"1"}})"},
+        {"unchanged value is not written into other projects",
+         R"({"A":{"variables":{"K":"same"}},"B":{"variables":{"K":"different"}}})", R"({"K":"same"})",
+         R"({"variables":{"K":"different"}})"},
+        {"record without variables gets a map at the end of its keys",
+         R"({"A":{"variables":{}},"B":{"id":"B","name":"b"}})", R"({"N":"v"})",
+         R"({"id":"B","name":"b","variables":{"N":"v"}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ordered_json table = table_of(c.table);
+        const VariableChanges changes = compute_variable_changes(table["A"]["variables"], table_of(c.new_map));
+        table["A"]["variables"] = table_of(c.new_map);
+        sync_variables_to_other_projects(table, "A", changes);
+        EXPECT_EQ(table["B"].dump(), table_of(c.expected_b).dump());
+        EXPECT_EQ(table["A"]["variables"].dump(), table_of(c.new_map).dump());
+    }
+}
+
+TEST(VariableSync, ComputesChangedInNewOrderAndDeletedSet) {
+    const VariableChanges changes =
+        compute_variable_changes(table_of(R"({"X":"1","Y":"2","V":"0"})"), table_of(R"({"Y":"5","V":"0","W":"7"})"));
+    EXPECT_EQ(changes.changed.dump(), R"({"Y":"5","W":"7"})");
+    EXPECT_EQ(changes.deleted, std::set<std::string>{"X"});
+    EXPECT_TRUE(compute_variable_changes(table_of(R"({"a":"1"})"), table_of(R"({"a":"1"})")).empty());
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "support/run_binary.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+namespace {
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+} // namespace
+
+fs::path install_binary(const fs::path& dir) {
+    const fs::path target = dir / "quorvane";
+    fs::copy_file(QUORVANE_BINARY, target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+RunResult run_program(const fs::path& binary, const fs::path& dir, const std::vector<std::string>& args,
+                      const std::string& input, const std::vector<std::string>& env) {
+    TempDir io;
+    write_text(io / "stdin", input);
+    std::string command = "cd " + quote(dir.string()) + " && env";
+    for (const auto& assignment : env)
+        command += assignment[0] == '-' ? " -u " + quote(assignment.substr(1)) : " " + quote(assignment);
+    command += " " + quote(binary.string());
+    for (const auto& arg : args)
+        command += " " + quote(arg);
+    command += " < " + quote((io / "stdin").string()) + " > " + quote((io / "stdout").string()) + " 2>&1";
+    const int status = std::system(command.c_str());
+    RunResult result;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.output = read_text(io / "stdout");
+    return result;
+}
+
+std::string startup_preamble() {
+#ifdef QUORVANE_TEST_HAS_GUI
+    return "";
+#else
+    return "警告：未安装图形界面库 Qt 5 Widgets，程序将以命令行模式运行。如需图形界面，请在 Debian 上执行 "
+           "sudo apt-get install qtbase5-dev 后以 -DHAS_GUI=ON 重新构建\n";
+#endif
+}
+
+std::string menu_text() {
+    return "\n===== Quorvane =====\n1. 设置文档保存路径\n2. 添加Word文档模板\n3. 添加项目信息\n4. 批量处理文档\n"
+           "5. 退出系统\n========================\n\n请选择功能 (1-5): ";
+}
+
+} // namespace testing_support
