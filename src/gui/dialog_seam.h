@@ -14,21 +14,21 @@ public:
     virtual ~DialogSeam() = default;
 
     // A modal message box; returns the button the user pressed (closing a Yes/No box counts as No).
-    virtual QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon kind, const QString &title,
-                                                const QString &text, QMessageBox::StandardButtons buttons,
+    virtual QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon kind, const QString& title,
+                                                const QString& text, QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton default_button) = 0;
     // The folder chooser; an empty text when the user cancels.
-    virtual QString existing_directory(QWidget *parent, const QString &caption, const QString &start_dir) = 0;
+    virtual QString existing_directory(QWidget* parent, const QString& caption, const QString& start_dir) = 0;
     // The chooser for several existing files; empty when the user cancels.
-    virtual QStringList open_file_names(QWidget *parent, const QString &caption, const QString &start_dir,
-                                        const QString &filter) = 0;
+    virtual QStringList open_file_names(QWidget* parent, const QString& caption, const QString& start_dir,
+                                        const QString& filter) = 0;
     // Runs a form modally; returns QDialog::Accepted or QDialog::Rejected.
-    virtual int run_modal(QDialog &dialog) = 0;
+    virtual int run_modal(QDialog& dialog) = 0;
 
-    void warning(QWidget *parent, const QString &title, const QString &text);
-    void information(QWidget *parent, const QString &title, const QString &text);
+    void warning(QWidget* parent, const QString& title, const QString& text);
+    void information(QWidget* parent, const QString& title, const QString& text);
     // A Yes/No question; true only when the answer is Yes.
-    bool question(QWidget *parent, const QString &title, const QString &text,
+    bool question(QWidget* parent, const QString& title, const QString& text,
                   QMessageBox::StandardButton default_button);
 };
 
@@ -36,11 +36,11 @@ public:
 // read as markup.
 class QtDialogSeam : public DialogSeam {
 public:
-    QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon kind, const QString &title,
-                                        const QString &text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon kind, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton default_button) override;
-    QString existing_directory(QWidget *parent, const QString &caption, const QString &start_dir) override;
-    QStringList open_file_names(QWidget *parent, const QString &caption, const QString &start_dir,
-                                const QString &filter) override;
-    int run_modal(QDialog &dialog) override;
+    QString existing_directory(QWidget* parent, const QString& caption, const QString& start_dir) override;
+    QStringList open_file_names(QWidget* parent, const QString& caption, const QString& start_dir,
+                                const QString& filter) override;
+    int run_modal(QDialog& dialog) override;
 };

@@ -10,7 +10,7 @@
 namespace {
 
 // The value following `option` among the arguments (Qt's "-platform" and "-display"), if given.
-std::optional<std::string> option_value(const std::vector<std::string> &args, const std::string &option) {
+std::optional<std::string> option_value(const std::vector<std::string>& args, const std::string& option) {
     std::optional<std::string> value;
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == option || args[i] == "-" + option)
@@ -18,12 +18,12 @@ std::optional<std::string> option_value(const std::vector<std::string> &args, co
     return value;
 }
 
-bool non_empty(const std::optional<std::string> &s) {
+bool non_empty(const std::optional<std::string>& s) {
     return s && !s->empty();
 }
 
 // True when every plugin in a "name;name;..." fallback list is the X11 one.
-bool only_xcb(const std::string &platforms) {
+bool only_xcb(const std::string& platforms) {
     std::istringstream in(platforms);
     std::string name;
     bool any = false;
@@ -40,17 +40,17 @@ bool only_xcb(const std::string &platforms) {
 
 } // namespace
 
-DisplayEnvironment process_display_environment(int argc, char **argv) {
+DisplayEnvironment process_display_environment(int argc, char** argv) {
     DisplayEnvironment env;
-    env.getenv = [](const char *name) -> std::optional<std::string> {
-        const char *value = std::getenv(name);
+    env.getenv = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
     };
     for (int i = 1; i < argc; ++i)
         env.args.emplace_back(argv[i]);
-    env.x_reachable = [](const std::string &display) {
+    env.x_reachable = [](const std::string& display) {
 #ifdef QUORVANE_HAS_XCB_PROBE
-        xcb_connection_t *connection = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+        xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
         const bool ok = xcb_connection_has_error(connection) == 0;
         xcb_disconnect(connection);
         return ok;
@@ -62,7 +62,7 @@ DisplayEnvironment process_display_environment(int argc, char **argv) {
     return env;
 }
 
-std::optional<std::string> display_unavailable_reason(const DisplayEnvironment &env) {
+std::optional<std::string> display_unavailable_reason(const DisplayEnvironment& env) {
     std::optional<std::string> platform = option_value(env.args, "-platform");
     if (!non_empty(platform))
         platform = env.getenv("QT_QPA_PLATFORM");

@@ -32,7 +32,7 @@ std::string format_percent(double percent) {
     return std::string(buffer, result.ptr);
 }
 
-std::optional<std::string> open_folder_in_browser(const std::string &folder) {
+std::optional<std::string> open_folder_in_browser(const std::string& folder) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(folder, ec);
     const QUrl url = QUrl::fromLocalFile(path_to_qt((ec ? fs::path(folder) : absolute).string()));
@@ -41,9 +41,9 @@ std::optional<std::string> open_folder_in_browser(const std::string &folder) {
     return "无法在文件浏览器中打开 " + folder;
 }
 
-GenerateTab::GenerateTab(DocumentGenerator &document_generator, DialogSeam &dialogs, QWidget *parent)
+GenerateTab::GenerateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs),
-      generate_([this](const std::string &project_id, const std::string &template_name) {
+      generate_([this](const std::string& project_id, const std::string& template_name) {
           return document_generator_.generate_document(project_id, template_name, std::nullopt, false);
       }),
       open_folder_(open_folder_in_browser) {
@@ -52,9 +52,9 @@ GenerateTab::GenerateTab(DocumentGenerator &document_generator, DialogSeam &dial
 }
 
 void GenerateTab::init_ui() {
-    auto *column = new QVBoxLayout(this);
-    auto *config_group = new QGroupBox("文档生成配置");
-    auto *grid = new QGridLayout(config_group);
+    auto* column = new QVBoxLayout(this);
+    auto* config_group = new QGroupBox("文档生成配置");
+    auto* grid = new QGridLayout(config_group);
     project_list_ = new QListWidget;
     project_list_->setObjectName("project_list");
     project_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -66,7 +66,7 @@ void GenerateTab::init_ui() {
     grid->addWidget(template_combo_, 1, 1);
     column->addWidget(config_group);
 
-    auto *row = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     generate_single_button_ = new QPushButton("生成单个文档");
     generate_single_button_->setObjectName("generate_single_button");
     batch_generate_button_ = new QPushButton("批量生成文档");
@@ -80,8 +80,8 @@ void GenerateTab::init_ui() {
     row->addStretch();
     column->addLayout(row);
 
-    auto *log_group = new QGroupBox("生成日志");
-    auto *log_layout = new QVBoxLayout(log_group);
+    auto* log_group = new QGroupBox("生成日志");
+    auto* log_layout = new QVBoxLayout(log_group);
     log_text_ = new QTextEdit;
     log_text_->setObjectName("log_text");
     log_text_->setReadOnly(true);
@@ -92,34 +92,34 @@ void GenerateTab::init_ui() {
 void GenerateTab::update_ui() {
     project_list_->clear();
     template_combo_->clear();
-    const auto &projects = document_generator_.projects;
+    const auto& projects = document_generator_.projects;
     for (auto it = projects.begin(); it != projects.end(); ++it) {
-        auto *item = new QListWidgetItem(to_qt(record_text(*it, "name")));
+        auto* item = new QListWidgetItem(to_qt(record_text(*it, "name")));
         item->setData(Qt::UserRole, to_qt(it.key()));
         project_list_->addItem(item);
     }
-    for (const auto &entry : document_generator_.templates)
+    for (const auto& entry : document_generator_.templates)
         template_combo_->addItem(path_to_qt(entry.first));
 }
 
-void GenerateTab::log(const QString &message) {
+void GenerateTab::log(const QString& message) {
     // Inserted as plain text: names and messages must show as written, never as markup.
     QTextCursor cursor(log_text_->document());
     cursor.movePosition(QTextCursor::End);
     if (!log_text_->document()->isEmpty())
         cursor.insertBlock();
     cursor.insertText(message);
-    QScrollBar *bar = log_text_->verticalScrollBar();
+    QScrollBar* bar = log_text_->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
-void GenerateTab::open_folder(const std::string &folder) {
+void GenerateTab::open_folder(const std::string& folder) {
     if (auto error = open_folder_(folder))
         log("打开文件夹失败: " + to_qt(*error));
 }
 
 void GenerateTab::generate_single() {
-    const QList<QListWidgetItem *> selected = project_list_->selectedItems();
+    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
     if (selected.isEmpty()) {
         dialogs_.warning(this, "警告", "请选择至少一个项目");
         return;
@@ -132,7 +132,7 @@ void GenerateTab::generate_single() {
     int success_count = 0;
     int fail_count = 0;
     std::optional<std::string> first_path;
-    for (const QListWidgetItem *item : selected) {
+    for (const QListWidgetItem* item : selected) {
         const QString project_id = item->data(Qt::UserRole).toString();
         const QString project_name = item->text();
         log("开始生成文档: 项目='" + project_name + "', 模板='" + template_name + "'");
@@ -174,15 +174,15 @@ void GenerateTab::batch_generate() {
         QString name;
     };
     std::vector<Project> projects;
-    const QList<QListWidgetItem *> selected = project_list_->selectedItems();
+    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
     if (!selected.isEmpty()) {
-        for (const QListWidgetItem *item : selected)
+        for (const QListWidgetItem* item : selected)
             projects.push_back({item->data(Qt::UserRole).toString(), item->text()});
     } else {
         if (!dialogs_.question(this, "提示", "未选择任何项目，是否为所有项目生成文档？", QMessageBox::No))
             return;
         for (int row = 0; row < project_list_->count(); ++row) {
-            const QListWidgetItem *item = project_list_->item(row);
+            const QListWidgetItem* item = project_list_->item(row);
             projects.push_back({item->data(Qt::UserRole).toString(), item->text()});
         }
     }
@@ -210,8 +210,8 @@ void GenerateTab::batch_generate() {
     int fail_count = 0;
     int current = 0;
     log(QString("开始批量生成文档，共 %1 个文档...").arg(total_docs));
-    for (const Project &project : projects) {
-        for (const QString &template_name : templates) {
+    for (const Project& project : projects) {
+        for (const QString& template_name : templates) {
             ++current;
             const double percent = static_cast<double>(current) / total_docs * 100;
             // Five times c divisible by N is exactly when the percentage is a multiple of 20.

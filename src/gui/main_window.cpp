@@ -17,7 +17,7 @@ QString footer_text() {
     return QString::fromUtf8(QUORVANE_OWNERSHIP_NOTICE) + "||系统版本V1.0||" + QString::fromUtf8(QUORVANE_CONTACT_LINE);
 }
 
-MainWindow::MainWindow(DocumentGenerator &document_generator, std::shared_ptr<DialogSeam> dialogs)
+MainWindow::MainWindow(DocumentGenerator& document_generator, std::shared_ptr<DialogSeam> dialogs)
     : QMainWindow(nullptr), document_generator_(document_generator),
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogSeam>()) {
     init_ui();
@@ -36,9 +36,9 @@ void MainWindow::init_ui() {
     tabs_->addTab(generate_tab_, "文档生成");
     tabs_->setCurrentIndex(0);
 
-    auto *central = new QWidget;
-    auto *column = new QVBoxLayout(central);
-    auto *top_row = new QHBoxLayout;
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    auto* top_row = new QHBoxLayout;
     refresh_button_ = new QPushButton("刷新所有内容");
     refresh_button_->setObjectName("refresh_button");
     connect(refresh_button_, &QPushButton::clicked, this,

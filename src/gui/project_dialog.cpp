@@ -15,7 +15,7 @@
 
 using nlohmann::ordered_json;
 
-ProjectDialog::ProjectDialog(QWidget *parent, DocumentGenerator &document_generator, DialogSeam &dialogs,
+ProjectDialog::ProjectDialog(QWidget* parent, DocumentGenerator& document_generator, DialogSeam& dialogs,
                              std::optional<std::string> project_id)
     : QDialog(parent), document_generator_(document_generator), dialogs_(dialogs), project_id_(std::move(project_id)) {
     init_ui();
@@ -28,8 +28,8 @@ void ProjectDialog::init_ui() {
     setModal(true);
     resize(400, 300);
 
-    auto *column = new QVBoxLayout(this);
-    auto *grid = new QGridLayout;
+    auto* column = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
     id_edit_ = new QLineEdit;
     id_edit_->setObjectName("id_edit");
     name_edit_ = new QLineEdit;
@@ -49,7 +49,7 @@ void ProjectDialog::init_ui() {
     grid->addWidget(manager_edit_, 3, 1);
     column->addLayout(grid);
 
-    auto *buttons = new QHBoxLayout;
+    auto* buttons = new QHBoxLayout;
     save_button_ = new QPushButton("保存");
     save_button_->setObjectName("save_button");
     cancel_button_ = new QPushButton("取消");
@@ -87,7 +87,7 @@ void ProjectDialog::save_project() {
         dialogs_.warning(this, "错误", "项目名称不能为空");
         return;
     }
-    auto &projects = document_generator_.projects;
+    auto& projects = document_generator_.projects;
     Result result;
     if (is_edit()) {
         auto it = projects.find(id);

@@ -18,8 +18,8 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QLabel *value_label(const char *object_name) {
-    auto *label = new QLabel;
+QLabel* value_label(const char* object_name) {
+    auto* label = new QLabel;
     label->setObjectName(object_name);
     // Project fields are shown exactly as stored, never read as markup.
     label->setTextFormat(Qt::PlainText);
@@ -28,7 +28,7 @@ QLabel *value_label(const char *object_name) {
 
 } // namespace
 
-ProjectTab::ProjectTab(DocumentGenerator &document_generator, DialogSeam &dialogs, QWidget *parent)
+ProjectTab::ProjectTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
     init_ui();
     update_ui();
@@ -36,16 +36,16 @@ ProjectTab::ProjectTab(DocumentGenerator &document_generator, DialogSeam &dialog
 }
 
 void ProjectTab::init_ui() {
-    auto *columns = new QHBoxLayout(this);
+    auto* columns = new QHBoxLayout(this);
 
-    auto *left = new QVBoxLayout;
-    auto *list_group = new QGroupBox("项目列表");
-    auto *list_layout = new QVBoxLayout(list_group);
+    auto* left = new QVBoxLayout;
+    auto* list_group = new QGroupBox("项目列表");
+    auto* list_layout = new QVBoxLayout(list_group);
     project_list_ = new QListWidget;
     project_list_->setObjectName("project_list");
     list_layout->addWidget(project_list_);
     left->addWidget(list_group);
-    auto *buttons = new QHBoxLayout;
+    auto* buttons = new QHBoxLayout;
     add_project_button_ = new QPushButton("添加项目");
     add_project_button_->setObjectName("add_project_button");
     edit_project_button_ = new QPushButton("编辑项目");
@@ -57,22 +57,22 @@ void ProjectTab::init_ui() {
     buttons->addWidget(delete_project_button_);
     left->addLayout(buttons);
 
-    auto *right = new QVBoxLayout;
-    auto *info_group = new QGroupBox("项目信息");
-    auto *grid = new QGridLayout(info_group);
+    auto* right = new QVBoxLayout;
+    auto* info_group = new QGroupBox("项目信息");
+    auto* grid = new QGridLayout(info_group);
     project_id_label_ = value_label("project_id_label");
     project_name_label_ = value_label("project_name_label");
     project_desc_label_ = value_label("project_desc_label");
     project_desc_label_->setWordWrap(true);
     project_manager_label_ = value_label("project_manager_label");
     project_create_time_label_ = value_label("project_create_time_label");
-    const std::pair<const char *, QLabel *> rows[] = {{"项目编号:", project_id_label_},
-                                                      {"项目名称:", project_name_label_},
-                                                      {"项目描述:", project_desc_label_},
-                                                      {"项目经理:", project_manager_label_},
-                                                      {"创建时间:", project_create_time_label_}};
+    const std::pair<const char*, QLabel*> rows[] = {{"项目编号:", project_id_label_},
+                                                    {"项目名称:", project_name_label_},
+                                                    {"项目描述:", project_desc_label_},
+                                                    {"项目经理:", project_manager_label_},
+                                                    {"创建时间:", project_create_time_label_}};
     int row = 0;
-    for (const auto &[caption, label] : rows) {
+    for (const auto& [caption, label] : rows) {
         grid->addWidget(new QLabel(caption), row, 0);
         grid->addWidget(label, row, 1);
         ++row;
@@ -84,7 +84,7 @@ void ProjectTab::init_ui() {
     columns->addLayout(left, 1);
     columns->addLayout(right, 2);
 
-    connect(project_list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    connect(project_list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         run_guarded(this, dialogs_, [this, item] { on_project_selected(item); });
     });
     connect(add_project_button_, &QPushButton::clicked, this,
@@ -98,27 +98,27 @@ void ProjectTab::init_ui() {
 void ProjectTab::update_ui() {
     project_list_->clear();
     for (auto it = document_generator_.projects.begin(); it != document_generator_.projects.end(); ++it) {
-        auto *item = new QListWidgetItem(to_qt(record_text(*it, "name")));
+        auto* item = new QListWidgetItem(to_qt(record_text(*it, "name")));
         item->setData(Qt::UserRole, to_qt(it.key()));
         project_list_->addItem(item);
     }
 }
 
 void ProjectTab::clear_project_info() {
-    for (QLabel *label : {project_id_label_, project_name_label_, project_desc_label_, project_manager_label_,
+    for (QLabel* label : {project_id_label_, project_name_label_, project_desc_label_, project_manager_label_,
                           project_create_time_label_})
         label->clear();
     variable_editor_->clear();
 }
 
-void ProjectTab::on_project_selected(QListWidgetItem *item) {
+void ProjectTab::on_project_selected(QListWidgetItem* item) {
     if (!item)
         return;
     const std::string id = to_std(item->data(Qt::UserRole).toString());
     auto it = document_generator_.projects.find(id);
     if (it == document_generator_.projects.end())
         return;
-    const ordered_json &record = *it;
+    const ordered_json& record = *it;
     project_id_label_->setText(to_qt(record_text(record, "id")));
     project_name_label_->setText(to_qt(record_text(record, "name")));
     project_desc_label_->setText(to_qt(record_text(record, "description")));
@@ -135,7 +135,7 @@ void ProjectTab::add_project() {
 }
 
 void ProjectTab::edit_project() {
-    QListWidgetItem *current = project_list_->currentItem();
+    QListWidgetItem* current = project_list_->currentItem();
     if (!current) {
         dialogs_.warning(this, "警告", "请先选择要编辑的项目");
         return;
@@ -154,7 +154,7 @@ void ProjectTab::edit_project() {
 }
 
 void ProjectTab::delete_project() {
-    QListWidgetItem *current = project_list_->currentItem();
+    QListWidgetItem* current = project_list_->currentItem();
     if (!current) {
         dialogs_.warning(this, "警告", "请先选择要删除的项目");
         return;
@@ -172,7 +172,7 @@ void ProjectTab::delete_project() {
         clear_project_info();
         update_ui();
         dialogs_.information(this, "成功", to_qt(result.second));
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         dialogs_.warning(this, "错误", "删除项目失败: " + QString::fromUtf8(e.what()));
     }
 }

@@ -9,16 +9,16 @@
 #include "gui/guarded.h"
 #include "gui/qt_text.h"
 
-SavePathTab::SavePathTab(DocumentGenerator &document_generator, DialogSeam &dialogs, QWidget *parent)
+SavePathTab::SavePathTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
     init_ui();
     update_ui();
 }
 
 void SavePathTab::init_ui() {
-    auto *column = new QVBoxLayout(this);
-    auto *group = new QGroupBox("当前保存路径");
-    auto *group_layout = new QVBoxLayout(group);
+    auto* column = new QVBoxLayout(this);
+    auto* group = new QGroupBox("当前保存路径");
+    auto* group_layout = new QVBoxLayout(group);
     path_label_ = new QLabel;
     path_label_->setObjectName("path_label");
     path_label_->setTextFormat(Qt::PlainText);
@@ -26,7 +26,7 @@ void SavePathTab::init_ui() {
     group_layout->addWidget(path_label_);
     column->addWidget(group);
 
-    auto *row = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     select_button_ = new QPushButton("选择保存路径...");
     select_button_->setObjectName("select_button");
     connect(select_button_, &QPushButton::clicked, this,

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Deletes whatever stands at `path`; a path with nothing at it is an error too.
-std::error_code remove_entry(const fs::path &path) {
+std::error_code remove_entry(const fs::path& path) {
     std::error_code ec;
     const bool removed = fs::remove(path, ec);
     if (!ec && !removed)
@@ -28,23 +28,23 @@ std::error_code remove_entry(const fs::path &path) {
 
 } // namespace
 
-TemplateTab::TemplateTab(DocumentGenerator &document_generator, DialogSeam &dialogs, QWidget *parent)
+TemplateTab::TemplateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
     init_ui();
     update_ui();
 }
 
 void TemplateTab::init_ui() {
-    auto *column = new QVBoxLayout(this);
-    auto *group = new QGroupBox("已添加的模板");
-    auto *group_layout = new QVBoxLayout(group);
+    auto* column = new QVBoxLayout(this);
+    auto* group = new QGroupBox("已添加的模板");
+    auto* group_layout = new QVBoxLayout(group);
     template_list_ = new QListWidget;
     template_list_->setObjectName("template_list");
     template_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     group_layout->addWidget(template_list_);
     column->addWidget(group);
 
-    auto *row = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     add_button_ = new QPushButton("添加模板...");
     add_button_->setObjectName("add_button");
     remove_button_ = new QPushButton("删除模板");
@@ -66,7 +66,7 @@ void TemplateTab::init_ui() {
 
 void TemplateTab::update_ui() {
     template_list_->clear();
-    for (const auto &entry : document_generator_.templates)
+    for (const auto& entry : document_generator_.templates)
         template_list_->addItem(path_to_qt(entry.first));
 }
 
@@ -80,7 +80,7 @@ void TemplateTab::add_template() {
         return;
     int success_count = 0;
     QStringList failures;
-    for (const QString &path : paths) {
+    for (const QString& path : paths) {
         const Result result = document_generator_.add_word_template(path_to_std(path), false);
         if (result.first)
             ++success_count;
@@ -99,7 +99,7 @@ void TemplateTab::add_template() {
 }
 
 void TemplateTab::remove_template() {
-    QListWidgetItem *item = template_list_->currentItem();
+    QListWidgetItem* item = template_list_->currentItem();
     if (!item) {
         dialogs_.warning(this, "警告", "请先选择要删除的模板");
         return;
@@ -118,13 +118,13 @@ void TemplateTab::remove_template() {
 }
 
 void TemplateTab::batch_remove_templates() {
-    const QList<QListWidgetItem *> selected = template_list_->selectedItems();
+    const QList<QListWidgetItem*> selected = template_list_->selectedItems();
     if (selected.isEmpty()) {
         dialogs_.warning(this, "警告", "请先选择要删除的模板");
         return;
     }
     QStringList names;
-    for (const QListWidgetItem *item : selected)
+    for (const QListWidgetItem* item : selected)
         names << item->text();
     QString question = QString("确定要删除选中的 %1 个模板吗？\n\n").arg(names.size()) + names.mid(0, 5).join("\n");
     if (names.size() > 5)
@@ -135,7 +135,7 @@ void TemplateTab::batch_remove_templates() {
         const fs::path folder(document_generator_.template_dir());
         int success_count = 0;
         QStringList failures;
-        for (const QString &name : names) {
+        for (const QString& name : names) {
             const fs::path file = folder / path_to_std(name);
             std::error_code ec;
             if (!fs::exists(fs::symlink_status(file, ec))) {
@@ -153,7 +153,7 @@ void TemplateTab::batch_remove_templates() {
         if (!failures.isEmpty())
             text += "\n\n删除失败的模板:\n" + failures.join("\n");
         dialogs_.information(this, "批量删除结果", text);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         dialogs_.warning(this, "错误", "批量删除过程中出错: " + QString::fromUtf8(e.what()));
     }
 }

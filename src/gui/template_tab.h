@@ -13,7 +13,7 @@ class QPushButton;
 class TemplateTab : public QWidget {
     Q_OBJECT
 public:
-    TemplateTab(DocumentGenerator &document_generator, DialogSeam &dialogs, QWidget *parent = nullptr);
+    TemplateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
 
     // Rebuilds the list from the core's template list, in its order.
     void update_ui();
@@ -23,19 +23,19 @@ public:
     // Deletes the files of every selected item after asking; always rescans afterwards.
     void batch_remove_templates();
 
-    QListWidget *template_list() const { return template_list_; }
-    QPushButton *add_button() const { return add_button_; }
-    QPushButton *remove_button() const { return remove_button_; }
-    QPushButton *batch_remove_button() const { return batch_remove_button_; }
+    QListWidget* template_list() const { return template_list_; }
+    QPushButton* add_button() const { return add_button_; }
+    QPushButton* remove_button() const { return remove_button_; }
+    QPushButton* batch_remove_button() const { return batch_remove_button_; }
 
 private:
     void init_ui();
     void rescan();
 
-    DocumentGenerator &document_generator_;
-    DialogSeam &dialogs_;
-    QListWidget *template_list_ = nullptr;
-    QPushButton *add_button_ = nullptr;
-    QPushButton *remove_button_ = nullptr;
-    QPushButton *batch_remove_button_ = nullptr;
+    DocumentGenerator& document_generator_;
+    DialogSeam& dialogs_;
+    QListWidget* template_list_ = nullptr;
+    QPushButton* add_button_ = nullptr;
+    QPushButton* remove_button_ = nullptr;
+    QPushButton* batch_remove_button_ = nullptr;
 };

@@ -21,19 +21,19 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::string trimmed_cell(const QTableWidgetItem *item) {
+std::string trimmed_cell(const QTableWidgetItem* item) {
     return text::trim(to_std(item->text()));
 }
 
 } // namespace
 
-VariableEditor::VariableEditor(ProjectTab &parent, DialogSeam &dialogs)
+VariableEditor::VariableEditor(ProjectTab& parent, DialogSeam& dialogs)
     : QGroupBox("项目变量", &parent), parent_(parent), dialogs_(dialogs) {
     init_ui();
 }
 
 void VariableEditor::init_ui() {
-    auto *column = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
     variable_table_ = new QTableWidget(0, 2);
     variable_table_->setObjectName("variable_table");
     variable_table_->setHorizontalHeaderLabels({"变量名", "变量值"});
@@ -41,10 +41,10 @@ void VariableEditor::init_ui() {
     variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     column->addWidget(variable_table_);
 
-    auto *row = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     const struct {
-        const char *object_name;
-        const char *label;
+        const char* object_name;
+        const char* label;
         void (VariableEditor::*operation)();
     } buttons[] = {
         {"add_button", "添加变量", &VariableEditor::add_variable},
@@ -57,8 +57,8 @@ void VariableEditor::init_ui() {
         {"save_button", "保存变量", &VariableEditor::save_variables},
         {"refresh_button", "刷新变量", &VariableEditor::refresh_variables},
     };
-    for (const auto &spec : buttons) {
-        auto *button = new QPushButton(spec.label);
+    for (const auto& spec : buttons) {
+        auto* button = new QPushButton(spec.label);
         button->setObjectName(spec.object_name);
         const auto operation = spec.operation;
         connect(button, &QPushButton::clicked, this,
@@ -74,7 +74,7 @@ void VariableEditor::clear() {
     project_id_.reset();
 }
 
-void VariableEditor::set_variables(const ordered_json &variables, const std::string &project_id) {
+void VariableEditor::set_variables(const ordered_json& variables, const std::string& project_id) {
     clear();
     project_id_ = project_id;
     if (!variables.is_object())
@@ -83,7 +83,7 @@ void VariableEditor::set_variables(const ordered_json &variables, const std::str
         add_row(to_qt(it.key()), to_qt(it->is_string() ? it->get<std::string>() : it->dump()));
 }
 
-void VariableEditor::add_row(const QString &key, const QString &value) {
+void VariableEditor::add_row(const QString& key, const QString& value) {
     const int row = variable_table_->rowCount();
     variable_table_->insertRow(row);
     variable_table_->setItem(row, 0, new QTableWidgetItem(key));
@@ -121,8 +121,8 @@ void VariableEditor::insert_below() {
 
 void VariableEditor::swap_rows(int row) {
     for (int column = 0; column < 2; ++column) {
-        QTableWidgetItem *upper = variable_table_->takeItem(row, column);
-        QTableWidgetItem *lower = variable_table_->takeItem(row + 1, column);
+        QTableWidgetItem* upper = variable_table_->takeItem(row, column);
+        QTableWidgetItem* lower = variable_table_->takeItem(row + 1, column);
         variable_table_->setItem(row, column, lower);
         variable_table_->setItem(row + 1, column, upper);
     }
@@ -152,7 +152,7 @@ void VariableEditor::move_down() {
 
 void VariableEditor::remove_variable() {
     std::set<int> rows;
-    for (const QModelIndex &index : variable_table_->selectionModel()->selectedIndexes())
+    for (const QModelIndex& index : variable_table_->selectionModel()->selectedIndexes())
         rows.insert(index.row());
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         variable_table_->removeRow(*it);
@@ -168,12 +168,12 @@ void VariableEditor::paste_table_data() {
     }
     try {
         import_text(to_std(clipboard_text));
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         dialogs_.warning(this, "错误", "导入数据失败: " + QString::fromUtf8(e.what()));
     }
 }
 
-void VariableEditor::import_text(const std::string &clipboard_text) {
+void VariableEditor::import_text(const std::string& clipboard_text) {
     const std::string whole = text::trim(clipboard_text);
     int count = 0;
     std::size_t start = 0;
@@ -194,7 +194,7 @@ void VariableEditor::import_text(const std::string &clipboard_text) {
             continue;
         int found = -1;
         for (int row = 0; row < variable_table_->rowCount() && found < 0; ++row) {
-            const QTableWidgetItem *item = variable_table_->item(row, 0);
+            const QTableWidgetItem* item = variable_table_->item(row, 0);
             if (item && trimmed_cell(item) == name)
                 found = row;
         }
@@ -220,8 +220,8 @@ void VariableEditor::save_variables() {
     }
     ordered_json variables = ordered_json::object();
     for (int row = 0; row < variable_table_->rowCount(); ++row) {
-        const QTableWidgetItem *name_item = variable_table_->item(row, 0);
-        const QTableWidgetItem *value_item = variable_table_->item(row, 1);
+        const QTableWidgetItem* name_item = variable_table_->item(row, 0);
+        const QTableWidgetItem* value_item = variable_table_->item(row, 1);
         if (!name_item || !value_item)
             continue;
         const std::string name = trimmed_cell(name_item);
@@ -230,7 +230,7 @@ void VariableEditor::save_variables() {
             continue;
         variables[name] = value;
     }
-    DocumentGenerator &generator = parent_.document_generator();
+    DocumentGenerator& generator = parent_.document_generator();
     if (!generator.update_variables(*project_id_, variables)) {
         // Unknown project, or projects.json could not be written (the core then keeps the previous table).
         if (!generator.projects.contains(*project_id_))
@@ -249,7 +249,7 @@ void VariableEditor::refresh_variables() {
         dialogs_.warning(this, "警告", "请先选择一个项目");
         return;
     }
-    const ordered_json &projects = parent_.document_generator().projects;
+    const ordered_json& projects = parent_.document_generator().projects;
     auto it = projects.find(*project_id_);
     if (it == projects.end()) {
         dialogs_.warning(this, "错误", "项目不存在或已被删除");
@@ -261,7 +261,7 @@ void VariableEditor::refresh_variables() {
     _update_status("变量已刷新");
 }
 
-void VariableEditor::_update_status(const QString &message) {
-    if (auto *main_window = qobject_cast<QMainWindow *>(parent_.window()))
+void VariableEditor::_update_status(const QString& message) {
+    if (auto* main_window = qobject_cast<QMainWindow*>(parent_.window()))
         main_window->statusBar()->showMessage(message, 3000);
 }

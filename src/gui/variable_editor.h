@@ -17,14 +17,14 @@ class ProjectTab;
 class VariableEditor : public QGroupBox {
     Q_OBJECT
 public:
-    VariableEditor(ProjectTab &parent, DialogSeam &dialogs);
+    VariableEditor(ProjectTab& parent, DialogSeam& dialogs);
 
     // No rows, no project.
     void clear();
     // Loads the rows of a variable map, in map order, for the given project.
-    void set_variables(const nlohmann::ordered_json &variables, const std::string &project_id);
+    void set_variables(const nlohmann::ordered_json& variables, const std::string& project_id);
     // Appends a row holding the two texts; the current cell stays where it was.
-    void add_row(const QString &key = QString(), const QString &value = QString());
+    void add_row(const QString& key = QString(), const QString& value = QString());
 
     void add_variable();
     void insert_above();
@@ -39,8 +39,8 @@ public:
     // Reloads the table from the project table in memory, dropping unsaved edits.
     void refresh_variables();
 
-    const std::optional<std::string> &project_id() const { return project_id_; }
-    QTableWidget *variable_table() const { return variable_table_; }
+    const std::optional<std::string>& project_id() const { return project_id_; }
+    QTableWidget* variable_table() const { return variable_table_; }
 
 private:
     void init_ui();
@@ -48,12 +48,12 @@ private:
     void insert_row_for_typing(int row);
     // Exchanges rows `row` and `row + 1`, each keeping its own items.
     void swap_rows(int row);
-    void import_text(const std::string &clipboard_text);
+    void import_text(const std::string& clipboard_text);
     // Shows a message in the main window's status bar for 3000 ms.
-    void _update_status(const QString &message);
+    void _update_status(const QString& message);
 
-    ProjectTab &parent_;
-    DialogSeam &dialogs_;
+    ProjectTab& parent_;
+    DialogSeam& dialogs_;
     std::optional<std::string> project_id_;
-    QTableWidget *variable_table_ = nullptr;
+    QTableWidget* variable_table_ = nullptr;
 };

@@ -7,21 +7,21 @@
 namespace {
 
 struct ProbeCase {
-    const char *label;
+    const char* label;
     std::map<std::string, std::string> env;
     std::vector<std::string> args;
     bool x_answers;
     bool window_possible;
 };
 
-DisplayEnvironment fake(const ProbeCase &c) {
+DisplayEnvironment fake(const ProbeCase& c) {
     DisplayEnvironment env;
-    env.getenv = [vars = c.env](const char *name) -> std::optional<std::string> {
+    env.getenv = [vars = c.env](const char* name) -> std::optional<std::string> {
         auto it = vars.find(name);
         return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
     env.args = c.args;
-    env.x_reachable = [answers = c.x_answers](const std::string &) { return answers; };
+    env.x_reachable = [answers = c.x_answers](const std::string&) { return answers; };
     return env;
 }
 
@@ -47,7 +47,7 @@ const ProbeCase probe_cases[] = {
 } // namespace
 
 TEST(DisplayProbe, DecidesWhetherAWindowCanBeTried) {
-    for (const auto &c : probe_cases) {
+    for (const auto& c : probe_cases) {
         SCOPED_TRACE(c.label);
         const auto reason = display_unavailable_reason(fake(c));
         EXPECT_EQ(!reason.has_value(), c.window_possible) << reason.value_or("");
@@ -63,7 +63,7 @@ TEST(DisplayProbe, ProbedDisplayIsTheArgumentWhenGiven) {
     std::string probed;
     ProbeCase c{"", {{"DISPLAY", ":1"}}, {"-display", ":9"}, true, true};
     DisplayEnvironment env = fake(c);
-    env.x_reachable = [&probed](const std::string &display) {
+    env.x_reachable = [&probed](const std::string& display) {
         probed = display;
         return true;
     };

@@ -30,11 +30,11 @@ protected:
     GuiTest();
 
     // Writes projects.json with the given projects, in order.
-    void write_projects(const std::vector<ProjectRow> &rows);
+    void write_projects(const std::vector<ProjectRow>& rows);
     // Creates template files in the template folder, in order.
-    void write_templates(const std::vector<std::string> &names);
+    void write_templates(const std::vector<std::string>& names);
     // Builds the core object from what is on disk.
-    DocumentGenerator &make_generator();
+    DocumentGenerator& make_generator();
     nlohmann::ordered_json read_projects_file() const;
 
     testing_support::TempDir dir;
@@ -48,8 +48,8 @@ protected:
 };
 
 // The texts of a list widget's items, top to bottom.
-QStringList item_texts(const QListWidget *list);
+QStringList item_texts(const QListWidget* list);
 // The texts of a list widget's items' data under Qt::UserRole.
-QStringList item_ids(const QListWidget *list);
+QStringList item_ids(const QListWidget* list);
 // The clock of every test: a fixed moment.
 std::time_t fixed_time();

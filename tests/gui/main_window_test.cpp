@@ -24,7 +24,7 @@ class MainWindowTest : public GuiTest {};
 TEST_F(MainWindowTest, FourTabsInOrderWithFirstCurrentAndReadyStatus) {
     write_projects({{"p1", "项目一"}});
     MainWindow window(make_generator(), dialogs);
-    QTabWidget *tabs = window.tabs();
+    QTabWidget* tabs = window.tabs();
     ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), "设置保存路径");
     EXPECT_EQ(tabs->tabText(1), "模板管理");

@@ -18,8 +18,8 @@ using nlohmann::ordered_json;
 
 namespace {
 
-void click_row(QListWidget *list, int row) {
-    QListWidgetItem *item = list->item(row);
+void click_row(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
 }
@@ -32,9 +32,9 @@ struct FormInput {
 };
 
 // A form script: checks the dialog's mode, types the fields, presses "保存" and returns what the dialog became.
-std::function<int(QDialog &)> type_and_save(const FormInput &input, QString *seen_title = nullptr) {
-    return [input, seen_title](QDialog &dialog) {
-        auto &form = dynamic_cast<ProjectDialog &>(dialog);
+std::function<int(QDialog&)> type_and_save(const FormInput& input, QString* seen_title = nullptr) {
+    return [input, seen_title](QDialog& dialog) {
+        auto& form = dynamic_cast<ProjectDialog&>(dialog);
         if (seen_title)
             *seen_title = form.windowTitle();
         if (!form.is_edit())
@@ -47,7 +47,7 @@ std::function<int(QDialog &)> type_and_save(const FormInput &input, QString *see
     };
 }
 
-QStringList labels(const ProjectTab &tab) {
+QStringList labels(const ProjectTab& tab) {
     return {tab.project_id_label()->text(), tab.project_name_label()->text(), tab.project_desc_label()->text(),
             tab.project_manager_label()->text(), tab.project_create_time_label()->text()};
 }
@@ -94,7 +94,7 @@ TEST_F(ProjectTabTest, ClickShowsTheProjectAndReloadsItsVariables) {
     auto tab = make_tab();
     click_row(tab->project_list(), 0);
     EXPECT_EQ(labels(*tab), QStringList({"p1", "项目一", "描述 项目一", "经理", "2024-01-02 03:04:05"}));
-    QTableWidget *table = tab->variable_editor()->variable_table();
+    QTableWidget* table = tab->variable_editor()->variable_table();
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 0)->text(), "{名}");
     EXPECT_EQ(table->item(0, 1)->text(), "甲");
@@ -139,7 +139,7 @@ TEST_F(ProjectTabTest, AddStoresTrimmedFieldsAndLeavesTheShownProject) {
 
 TEST_F(ProjectTabTest, AddDialogRefusalsKeepTheDialogOpen) {
     struct Case {
-        const char *label;
+        const char* label;
         FormInput input;
         QString message;
     };
@@ -149,7 +149,7 @@ TEST_F(ProjectTabTest, AddDialogRefusalsKeepTheDialogOpen) {
         {"id in use, after trimming", {" p2 ", "名", "", ""}, "项目编号已存在"},
     };
     auto tab = make_tab();
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         dialogs->shown.clear();
         ProjectDialog dialog(tab.get(), *generator, *dialogs);
@@ -213,8 +213,8 @@ TEST_F(ProjectTabTest, RichTextDescriptionIsShownFormattedAndStoredAsPlainText) 
     auto tab = make_tab();
     generator->projects["p1"]["description"] = "<b>加粗</b> 文字";
     tab->project_list()->setCurrentRow(0);
-    dialogs->forms.push_back([](QDialog &dialog) {
-        auto &form = dynamic_cast<ProjectDialog &>(dialog);
+    dialogs->forms.push_back([](QDialog& dialog) {
+        auto& form = dynamic_cast<ProjectDialog&>(dialog);
         EXPECT_EQ(form.desc_edit()->toPlainText(), "加粗 文字");
         EXPECT_TRUE(form.desc_edit()->toHtml().contains("font-weight:600"));
         form.save_project();
@@ -229,11 +229,7 @@ TEST_F(ProjectTabTest, EditingAnIdWithBlanksIsRefused) {
     auto tab = make_tab();
     const std::string before = testing_support::read_text(app_dir / "projects.json");
     tab->project_list()->setCurrentRow(0);
-    dialogs->forms.push_back([](QDialog &dialog) {
-        int result = type_and_save({"", "新名字", "", ""})(dialog);
-        dialog.reject();
-        return result == QDialog::Accepted ? result : dialog.result();
-    });
+    dialogs->forms.push_back(type_and_save({"", "新名字", "", ""}));
     tab->edit_project();
     EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({warning_box("错误", "项目不存在")}));
     EXPECT_EQ(testing_support::read_text(app_dir / "projects.json"), before);
@@ -243,9 +239,9 @@ TEST_F(ProjectTabTest, EditingAnIdWithBlanksIsRefused) {
 TEST_F(ProjectTabTest, CancelledEditChangesNothing) {
     auto tab = make_tab();
     tab->project_list()->setCurrentRow(1);
-    dialogs->forms.push_back([](QDialog &dialog) {
-        dynamic_cast<ProjectDialog &>(dialog).name_edit()->setText("不保存");
-        QTest::mouseClick(dynamic_cast<ProjectDialog &>(dialog).cancel_button(), Qt::LeftButton);
+    dialogs->forms.push_back([](QDialog& dialog) {
+        dynamic_cast<ProjectDialog&>(dialog).name_edit()->setText("不保存");
+        QTest::mouseClick(dynamic_cast<ProjectDialog&>(dialog).cancel_button(), Qt::LeftButton);
         return dialog.result();
     });
     tab->edit_project();

@@ -30,7 +30,7 @@ TEST_F(SavePathTabTest, ChosenFolderIsStoredAndReported) {
     EXPECT_EQ(dialogs->choosers[0].start_dir.toStdString(), save_dir.string());
     EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box(
                                   "成功", "保存路径已更新为:\n" + QString::fromStdString(chosen.string()))}));
-    EXPECT_EQ(dialogs->parents, std::vector<QWidget *>({&tab}));
+    EXPECT_EQ(dialogs->parents, std::vector<QWidget*>({&tab}));
     EXPECT_EQ(tab.path_label()->text().toStdString(), chosen.string());
     const auto config = ordered_json::parse(testing_support::read_text(app_dir / "config.json"));
     EXPECT_EQ(config["save_path"], chosen.string());

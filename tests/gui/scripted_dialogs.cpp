@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-bool ShownMessage::operator==(const ShownMessage &other) const {
+bool ShownMessage::operator==(const ShownMessage& other) const {
     return kind == other.kind && title == other.title && text == other.text && buttons == other.buttons &&
            default_button == other.default_button;
 }
 
-void PrintTo(const ShownMessage &message, std::ostream *out) {
-    const char *kind = message.kind == QMessageBox::Warning       ? "warning"
+void PrintTo(const ShownMessage& message, std::ostream* out) {
+    const char* kind = message.kind == QMessageBox::Warning       ? "warning"
                        : message.kind == QMessageBox::Information ? "information"
                        : message.kind == QMessageBox::Question    ? "question"
                                                                   : "other";
@@ -16,20 +16,20 @@ void PrintTo(const ShownMessage &message, std::ostream *out) {
          << "\" buttons=" << int(message.buttons) << " default=" << int(message.default_button);
 }
 
-ShownMessage warning_box(const QString &title, const QString &text) {
+ShownMessage warning_box(const QString& title, const QString& text) {
     return {QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton};
 }
 
-ShownMessage information_box(const QString &title, const QString &text) {
+ShownMessage information_box(const QString& title, const QString& text) {
     return {QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::NoButton};
 }
 
-ShownMessage question_box(const QString &title, const QString &text, QMessageBox::StandardButton default_button) {
+ShownMessage question_box(const QString& title, const QString& text, QMessageBox::StandardButton default_button) {
     return {QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, default_button};
 }
 
-QMessageBox::StandardButton ScriptedDialogs::message(QWidget *parent, QMessageBox::Icon kind, const QString &title,
-                                                     const QString &text, QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton ScriptedDialogs::message(QWidget* parent, QMessageBox::Icon kind, const QString& title,
+                                                     const QString& text, QMessageBox::StandardButtons buttons,
                                                      QMessageBox::StandardButton default_button) {
     shown.push_back({kind, title, text, buttons, default_button});
     parents.push_back(parent);
@@ -44,7 +44,7 @@ QMessageBox::StandardButton ScriptedDialogs::message(QWidget *parent, QMessageBo
     return answer;
 }
 
-QString ScriptedDialogs::existing_directory(QWidget *, const QString &caption, const QString &start_dir) {
+QString ScriptedDialogs::existing_directory(QWidget*, const QString& caption, const QString& start_dir) {
     choosers.push_back({caption, start_dir, QString()});
     if (directories.empty()) {
         ADD_FAILURE() << "unanswered folder chooser";
@@ -55,8 +55,8 @@ QString ScriptedDialogs::existing_directory(QWidget *, const QString &caption, c
     return answer;
 }
 
-QStringList ScriptedDialogs::open_file_names(QWidget *, const QString &caption, const QString &start_dir,
-                                             const QString &filter) {
+QStringList ScriptedDialogs::open_file_names(QWidget*, const QString& caption, const QString& start_dir,
+                                             const QString& filter) {
     choosers.push_back({caption, start_dir, filter});
     if (file_lists.empty()) {
         ADD_FAILURE() << "unanswered file chooser";
@@ -67,7 +67,7 @@ QStringList ScriptedDialogs::open_file_names(QWidget *, const QString &caption, 
     return answer;
 }
 
-int ScriptedDialogs::run_modal(QDialog &dialog) {
+int ScriptedDialogs::run_modal(QDialog& dialog) {
     if (forms.empty()) {
         ADD_FAILURE() << "unexpected form: " << dialog.windowTitle().toStdString();
         return QDialog::Rejected;

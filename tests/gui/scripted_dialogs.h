@@ -16,13 +16,13 @@ struct ShownMessage {
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
     QMessageBox::StandardButton default_button = QMessageBox::NoButton;
-    bool operator==(const ShownMessage &other) const;
+    bool operator==(const ShownMessage& other) const;
 };
-void PrintTo(const ShownMessage &message, std::ostream *out);
+void PrintTo(const ShownMessage& message, std::ostream* out);
 
-ShownMessage warning_box(const QString &title, const QString &text);
-ShownMessage information_box(const QString &title, const QString &text);
-ShownMessage question_box(const QString &title, const QString &text, QMessageBox::StandardButton default_button);
+ShownMessage warning_box(const QString& title, const QString& text);
+ShownMessage information_box(const QString& title, const QString& text);
+ShownMessage question_box(const QString& title, const QString& text, QMessageBox::StandardButton default_button);
 
 // One call of a file or folder chooser.
 struct ChooserCall {
@@ -35,20 +35,20 @@ struct ChooserCall {
 // form without a queued answer fails the test and is answered No, cancelled or rejected.
 class ScriptedDialogs : public DialogSeam {
 public:
-    QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon kind, const QString &title,
-                                        const QString &text, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon kind, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton default_button) override;
-    QString existing_directory(QWidget *parent, const QString &caption, const QString &start_dir) override;
-    QStringList open_file_names(QWidget *parent, const QString &caption, const QString &start_dir,
-                                const QString &filter) override;
-    int run_modal(QDialog &dialog) override;
+    QString existing_directory(QWidget* parent, const QString& caption, const QString& start_dir) override;
+    QStringList open_file_names(QWidget* parent, const QString& caption, const QString& start_dir,
+                                const QString& filter) override;
+    int run_modal(QDialog& dialog) override;
 
     std::vector<ShownMessage> shown;
-    std::vector<QWidget *> parents;
+    std::vector<QWidget*> parents;
     std::vector<ChooserCall> choosers;
     std::deque<QMessageBox::StandardButton> answers;
     std::deque<QString> directories;
     std::deque<QStringList> file_lists;
     // Each form gets the next function, which fills in fields, presses buttons and returns the dialog's result.
-    std::deque<std::function<int(QDialog &)>> forms;
+    std::deque<std::function<int(QDialog&)>> forms;
 };

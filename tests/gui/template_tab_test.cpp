@@ -13,11 +13,11 @@ namespace {
 
 const QString invalid_template = "无效的Word模板文件，请确保文件存在且为.docx格式";
 
-QString q(const fs::path &path) {
+QString q(const fs::path& path) {
     return QString::fromStdString(path.string());
 }
 
-void select_rows(QListWidget *list, std::initializer_list<int> rows) {
+void select_rows(QListWidget* list, std::initializer_list<int> rows) {
     for (int row : rows)
         list->item(row)->setSelected(true);
 }
@@ -27,7 +27,7 @@ void select_rows(QListWidget *list, std::initializer_list<int> rows) {
 class TemplateTabTest : public GuiTest {
 protected:
     // Source files to add live outside the template folder.
-    QString source(const std::string &name) {
+    QString source(const std::string& name) {
         write_text(dir / "in" / name, "content of " + name);
         return q(dir / "in" / name);
     }
@@ -37,7 +37,7 @@ TEST_F(TemplateTabTest, ListsTemplatesInTemplateListOrder) {
     write_templates({"a.docx", "b.docx", "c.doc"});
     TemplateTab tab(make_generator(), *dialogs);
     QStringList expected;
-    for (const auto &entry : generator->templates)
+    for (const auto& entry : generator->templates)
         expected << QString::fromStdString(entry.first);
     EXPECT_EQ(item_texts(tab.template_list()), expected);
     EXPECT_EQ(expected.size(), 2);
@@ -103,7 +103,7 @@ TEST_F(TemplateTabTest, RemoveWithoutCurrentItemWarns) {
 TEST_F(TemplateTabTest, RemoveDeletesOnlyTheCurrentItemAfterAsking) {
     write_templates({"a.docx", "b.docx", "c.docx"});
     TemplateTab tab(make_generator(), *dialogs);
-    QListWidget *list = tab.template_list();
+    QListWidget* list = tab.template_list();
     select_rows(list, {0, 1, 2});
     list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
     const QString name = list->item(1)->text();
@@ -153,11 +153,11 @@ TEST_F(TemplateTabTest, BatchRemoveWithoutSelectionWarns) {
 
 TEST_F(TemplateTabTest, BatchQuestionShowsAtMostFiveNames) {
     struct Case {
-        const char *label;
+        const char* label;
         int count;
         bool ellipsis;
     };
-    for (const Case &c :
+    for (const Case& c :
          {Case{"five names, no ellipsis", 5, false}, Case{"six names, first five and ellipsis", 6, true}}) {
         SCOPED_TRACE(c.label);
         for (int i = 0; i < c.count; ++i)
@@ -182,7 +182,7 @@ TEST_F(TemplateTabTest, BatchQuestionShowsAtMostFiveNames) {
 TEST_F(TemplateTabTest, BatchRemoveReportsMissingFilesAndRescans) {
     write_templates({"a.docx", "b.docx", "c.docx"});
     TemplateTab tab(make_generator(), *dialogs);
-    QListWidget *list = tab.template_list();
+    QListWidget* list = tab.template_list();
     select_rows(list, {0, 1, 2});
     const QStringList names = item_texts(list);
     fs::remove(template_dir / names[1].toStdString());
