@@ -1,8 +1,10 @@
 #include "app/document_generator.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "app/console_input.h"
+#include "app/user_data.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -26,7 +28,16 @@ std::string DocumentGenerator::get_app_dir() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty())
         exe = fs::current_path(ec) / "quorvane";
-    return exe.parent_path().string();
+    const fs::path exe_dir = exe.parent_path();
+    const fs::path shipped = (exe_dir / ".." / "share" / "quorvane").lexically_normal();
+    if (!fs::is_directory(shipped, ec))
+        return exe_dir.string();
+    // An installed build: its shipped folder is read-only for users, so each user works in a data folder of
+    // their own, seeded once from the shipped files.
+    const char* home = std::getenv("HOME");
+    return prepare_user_data_folder(shipped, user_data_folder(std::getenv("XDG_DATA_HOME"), home ? home : ""),
+                                    fs::current_path(ec), std::cout)
+        .string();
 }
 
 std::string DocumentGenerator::read_line() { return read_console_line(*in_); }

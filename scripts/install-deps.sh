@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build (and, with "test", the test suite) needs; skips what is already there.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config qtbase5-dev libzip-dev libpugixml-dev nlohmann-json3-dev libicu-dev)
+if [ "${1:-}" = "test" ]; then
+    packages+=(googletest libgtest-dev clang libclang-rt-14-dev xvfb xauth libreoffice-writer-nogui
+               fonts-wqy-microhei)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,44 @@
+#include "app/user_data.h"
+
+#include <ostream>
+
+#include "common/file_util.h"
+#include "projects/project_store.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+fs::path user_data_folder(const char* xdg_data_home, const std::string& home) {
+    if (xdg_data_home && *xdg_data_home && fs::path(xdg_data_home).is_absolute())
+        return fs::path(xdg_data_home) / "quorvane";
+    return fs::path(home) / ".local" / "share" / "quorvane";
+}
+
+fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_dir, const fs::path& cwd,
+                                  std::ostream& out) {
+    std::error_code ec;
+    fs::create_directories(user_dir, ec);
+    if (!fs::is_directory(user_dir)) {
+        out << "警告: 无法创建用户数据文件夹 '" << user_dir.string() << "': " << ec.message() << std::endl;
+        return user_dir;
+    }
+    try {
+        if (!fs::exists(user_dir / "projects.json") && fs::exists(shipped / "projects.json"))
+            fileutil::write_file_atomically(user_dir / "projects.json", fileutil::read_file(shipped / "projects.json"));
+        if (!fs::exists(user_dir / "config.json") && fs::exists(shipped / "config.json")) {
+            StoreLoad loaded = load_json_object_file(shipped / "config.json");
+            ordered_json config = loaded.value;
+            auto resolve = [&](const char* key, const fs::path& base) {
+                auto it = config.find(key);
+                if (it != config.end() && it->is_string() && fs::path(it->get<std::string>()).is_relative())
+                    *it = (base / it->get<std::string>()).string();
+            };
+            resolve("save_path", cwd);
+            resolve("template_dir", user_dir);
+            fileutil::write_file_atomically(user_dir / "config.json", dump_store_json(config, 4));
+        }
+    } catch (const std::exception& e) {
+        out << "警告: 无法准备用户数据文件夹 '" << user_dir.string() << "': " << e.what() << std::endl;
+    }
+    return user_dir;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the package, unpacks it into a temporary root and runs the unpacked program in console mode with HOME and
+# XDG_DATA_HOME in a temporary folder: the per-user folder is seeded, a project added there survives a restart,
+# and nothing is written into the unpacked share folder.
+set -euo pipefail
+build_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+cpack --config "$build_dir/CPackConfig.cmake" -B "$work/pkg" >/dev/null
+deb=$(ls "$work"/pkg/quorvane_*_amd64.deb)
+[ -f "$deb" ] || fail "no package built"
+dpkg-deb -x "$deb" "$work/root"
+for f in usr/bin/quorvane usr/share/quorvane/config.json usr/share/quorvane/projects.json \
+         usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg; do
+    [ -e "$work/root/$f" ] || fail "package lacks $f"
+done
+share_before=$(cd "$work/root/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
+
+mkdir -p "$work/home" "$work/cwd"
+run() { (cd "$work/cwd" && env HOME="$work/home" XDG_DATA_HOME="$work/xdg" "$work/root/usr/bin/quorvane" --cli); }
+
+out=$(printf '3\nP1\n项目一\n\n\nk=v\n\n5\n' | run)
+user="$work/xdg/quorvane"
+[ -f "$user/config.json" ] || fail "config.json not seeded: $out"
+grep -q "\"template_dir\": \"$user/templates\"" "$user/config.json" || fail "template_dir not per-user: $(cat "$user/config.json")"
+grep -q "\"save_path\": \"$work/cwd/output\"" "$user/config.json" || fail "save_path not resolved: $(cat "$user/config.json")"
+[ -d "$user/templates" ] || fail "template folder not created"
+grep -q '"P1"' "$user/projects.json" || fail "project not stored: $out"
+
+out=$(printf '4\n\n5\n' | run)
+echo "$out" | grep -q '1. ID: P1, 名称: 项目一' || fail "project lost after restart: $out"
+
+share_after=$(cd "$work/root/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
+[ "$share_before" = "$share_after" ] || fail "shipped data folder changed"
+[ ! -e "$work/root/usr/bin/config.json" ] || fail "wrote beside the executable"
+
+# Without XDG_DATA_HOME the folder is ~/.local/share/quorvane.
+printf '5\n' | (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" "$work/root/usr/bin/quorvane" --cli) >/dev/null
+[ -f "$work/home/.local/share/quorvane/config.json" ] || fail "default per-user folder not used"
+echo "package test passed"
