@@ -33,6 +33,8 @@ QMessageBox::StandardButton ScriptedDialogs::message(QWidget* parent, QMessageBo
                                                      QMessageBox::StandardButton default_button) {
     shown.push_back({kind, title, text, buttons, default_button});
     parents.push_back(parent);
+    if (on_show)
+        on_show(shown.back());
     if (buttons == QMessageBox::Ok)
         return QMessageBox::Ok;
     if (answers.empty()) {

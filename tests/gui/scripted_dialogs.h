@@ -45,6 +45,8 @@ public:
 
     std::vector<ShownMessage> shown;
     std::vector<QWidget*> parents;
+    // Called as each box is shown, before it is answered.
+    std::function<void(const ShownMessage&)> on_show;
     std::vector<ChooserCall> choosers;
     std::deque<QMessageBox::StandardButton> answers;
     std::deque<QString> directories;
