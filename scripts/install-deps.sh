@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qtbase5-dev libzip-dev libpugixml-dev nlohmann-json3-dev libicu-dev)
 if [ "${1:-}" = "test" ]; then
-    packages+=(googletest libgtest-dev clang libclang-rt-14-dev xvfb xauth libreoffice-writer-nogui
+    packages+=(googletest libgtest-dev clang libclang-rt-14-dev xvfb xauth libreoffice-writer-nogui poppler-utils lintian
                fonts-wqy-microhei)
 fi
 

@@ -2,12 +2,85 @@
 
 #include <ostream>
 
-Result DocumentGenerator::generate_document(const std::string&, const std::string&, std::optional<std::string>,
-                                            bool cli_mode) {
-    const std::string message = "文档生成功能尚未提供";
-    if (cli_mode)
-        out() << message << std::endl;
-    return {false, message};
+#include "app/console_input.h"
+#include "generation/document_generation.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+
+// A record's variable map as generation reads it: every value as text, in map order.
+generation::VariableMap variables_of(const ordered_json& record) {
+    generation::VariableMap variables;
+    if (!record.is_object() || !record.contains("variables") || !record["variables"].is_object())
+        return variables;
+    const ordered_json& map = record["variables"];
+    for (auto it = map.begin(); it != map.end(); ++it)
+        variables.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : dump_store_json(*it, -1));
+    return variables;
 }
 
-void DocumentGenerator::batch_process_documents() { out() << "文档生成功能尚未提供" << std::endl; }
+} // namespace
+
+Result DocumentGenerator::generate_document(const std::string& project_id, const std::string& template_name,
+                                            std::optional<std::string> output_name, bool cli_mode) {
+    auto refuse = [&](const std::string& message) -> Result {
+        if (cli_mode)
+            out() << message << std::endl;
+        return {false, message};
+    };
+    if (!projects.contains(project_id))
+        return refuse("项目编号 '" + project_id + "' 不存在");
+    const auto tmpl = templates.find(template_name);
+    if (tmpl == templates.end())
+        return refuse("模板 '" + template_name + "' 不存在");
+
+    const ordered_json& record = projects[project_id];
+    generation::GenerationRequest request;
+    request.project_id = project_id;
+    request.template_name = template_name;
+    request.template_path = tmpl->second;
+    request.save_path = save_path();
+    request.project_name = record_text(record, "name");
+    request.variables = variables_of(record);
+    request.output_name = output_name.value_or("");
+    request.cli_mode = cli_mode;
+    return generation::generate_document(request, out(), clock_);
+}
+
+void DocumentGenerator::batch_process_documents() {
+    try {
+        if (!list_projects() || !list_templates())
+            return;
+        auto choose = [&](const char* prompt, std::size_t count, const char* out_of_range) -> std::optional<std::size_t> {
+            out() << prompt << std::flush;
+            const generation::ListIndex entry = generation::parse_list_index(read_line(), count);
+            if (entry.kind == generation::ListIndex::NotANumber) {
+                out() << "请输入有效的数字序号" << std::endl;
+                return std::nullopt;
+            }
+            if (entry.kind == generation::ListIndex::OutOfRange) {
+                out() << out_of_range << std::endl;
+                return std::nullopt;
+            }
+            return entry.index;
+        };
+        const auto project = choose("请选择项目序号: ", projects.size(), "无效的项目序号");
+        if (!project)
+            return;
+        const auto tmpl = choose("请选择模板序号: ", templates.size(), "无效的模板序号");
+        if (!tmpl)
+            return;
+        auto project_it = projects.begin();
+        std::advance(project_it, static_cast<std::ptrdiff_t>(*project));
+        auto template_it = templates.begin();
+        std::advance(template_it, static_cast<std::ptrdiff_t>(*tmpl));
+        const std::string project_id = project_it.key();
+        out() << "正在为项目 '" << record_text(*project_it, "name") << "' 生成文档..." << std::endl;
+        const Result result = generate_document(project_id, template_it->first);
+        if (result.first)
+            out() << "文档生成成功！保存路径: " << result.second << std::endl;
+    } catch (const std::exception& e) {
+        out() << "处理文档时出错: " << e.what() << std::endl;
+    }
+}

@@ -11,6 +11,9 @@ fail() { echo "FAILED: $*"; exit 1; }
 cpack --config "$build_dir/CPackConfig.cmake" -B "$work/pkg" >/dev/null
 deb=$(ls "$work"/pkg/quorvane_*_amd64.deb)
 [ -f "$deb" ] || fail "no package built"
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb" || fail "lintian reports errors"
+fi
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/quorvane usr/share/quorvane/config.json usr/share/quorvane/projects.json \
          usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg; do

@@ -1,0 +1,208 @@
+#include "docx/document.h"
+
+#include "docx/errors.h"
+
+#include <cstring>
+#include <vector>
+
+namespace docx {
+namespace {
+
+constexpr const char *kOfficeDocument[] = {
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"};
+
+const Document::StoryKind kHeader{"headerReference", "hdr", "/header", "页眉"};
+const Document::StoryKind kFooter{"footerReference", "ftr", "/footer", "页脚"};
+
+std::string_view local_name(const char *qualified) {
+    const char *colon = std::strchr(qualified, ':');
+    return colon ? colon + 1 : qualified;
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percent_decode(const std::string &s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
+            out += static_cast<char>(hex_digit(s[i + 1]) * 16 + hex_digit(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string relationships_part_name(const std::string &part) {
+    const auto slash = part.rfind('/');
+    if (slash == std::string::npos)
+        return "_rels/" + part + ".rels";
+    return part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
+}
+
+std::string resolve_target(const std::string &source_part, const std::string &target) {
+    std::string path = percent_decode(target);
+    if (const auto cut = path.find_first_of("#?"); cut != std::string::npos)
+        path.erase(cut);
+    std::string joined;
+    if (!path.empty() && path.front() == '/') {
+        joined = path.substr(1);
+    } else {
+        const auto slash = source_part.rfind('/');
+        joined = (slash == std::string::npos ? std::string() : source_part.substr(0, slash + 1)) + path;
+    }
+    std::vector<std::string> segments;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        const auto end = std::min(joined.find('/', start), joined.size());
+        const std::string segment = joined.substr(start, end - start);
+        if (segment == "..") {
+            if (!segments.empty())
+                segments.pop_back();
+        } else if (!segment.empty() && segment != ".") {
+            segments.push_back(segment);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto &s : segments)
+        out += (out.empty() ? "" : "/") + s;
+    return out;
+}
+
+std::vector<Relationship> parse_relationships(const XmlPart &part) {
+    if (local_name(part.root().name()) != "Relationships")
+        throw FormatError("解析部件 " + part.name() + " 失败: 根元素不是 Relationships");
+    std::vector<Relationship> out;
+    for (pugi::xml_node r = part.root().first_child(); r; r = r.next_sibling()) {
+        if (r.type() != pugi::node_element || local_name(r.name()) != "Relationship")
+            continue;
+        out.push_back({r.attribute("Id").value(), r.attribute("Type").value(), r.attribute("Target").value(),
+                       std::string_view(r.attribute("TargetMode").value()) == "External"});
+    }
+    return out;
+}
+
+Document::Document(ZipPackage package) : package_(std::move(package)) {
+    if (!package_.find_entry("_rels/.rels"))
+        throw FormatError("不是 Word 文档: 缺少包关系部件 _rels/.rels");
+    const std::vector<Relationship> package_rels = parse_relationships(load_part("_rels/.rels"));
+    std::string main_name;
+    for (const auto &rel : package_rels)
+        if (!rel.external && (rel.type == kOfficeDocument[0] || rel.type == kOfficeDocument[1])) {
+            main_name = resolve_target("", rel.target);
+            break;
+        }
+    if (main_name.empty())
+        throw FormatError("不是 Word 文档: 包关系中没有主文档");
+    if (!package_.find_entry(main_name))
+        throw FormatError("不是 Word 文档: 缺少主文档部件 " + main_name);
+
+    main_ = &load_part(main_name);
+    const WordNames &w = main_->names();
+    if (!w.is(main_->root(), "document"))
+        throw FormatError("不是 Word 文档: 主文档部件 " + main_->name() + " 的根元素不是 w:document");
+    body_ = w.child(main_->root(), "body");
+    if (!body_)
+        throw FormatError("主文档部件 " + main_->name() + " 缺少 w:body");
+
+    const std::string rels_name = relationships_part_name(main_->name());
+    if (package_.find_entry(rels_name))
+        relationships_ = parse_relationships(load_part(rels_name));
+}
+
+Document Document::open(const std::filesystem::path &path) {
+    return Document(ZipPackage::open(path));
+}
+
+Document Document::from_bytes(std::string bytes, std::string label) {
+    return Document(ZipPackage::from_bytes(std::move(bytes), std::move(label)));
+}
+
+XmlPart &Document::load_part(const std::string &name) {
+    const std::optional<std::string> entry = package_.find_entry(name);
+    if (!entry)
+        throw FormatError("缺少部件 " + name);
+    auto found = parts_.find(*entry);
+    if (found == parts_.end())
+        found = parts_.emplace(*entry, std::make_unique<XmlPart>(*entry, package_.read(*entry))).first;
+    return *found->second;
+}
+
+std::vector<Paragraph> Document::paragraphs() {
+    return child_paragraphs(body_, main_);
+}
+
+std::vector<Table> Document::tables() {
+    return child_tables(body_, main_);
+}
+
+std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const StoryKind &kind) {
+    const WordNames &w = main_->names();
+    for (pugi::xml_node ref = sect_pr.first_child(); ref; ref = ref.next_sibling()) {
+        if (!w.is(ref, kind.reference) || std::string_view(w.attribute(ref, "type").value()) != "default")
+            continue;
+        const std::string id = ref.attribute(w.rel_name("id").c_str()).value();
+        for (const auto &rel : relationships_) {
+            if (rel.id != id || rel.external)
+                continue;
+            if (!ends_with(rel.type, kind.relationship))
+                throw FormatError("关系 " + id + " 的类型不是" + kind.label);
+            XmlPart &part = load_part(resolve_target(main_->name(), rel.target));
+            if (!part.names().is(part.root(), kind.root))
+                throw FormatError(std::string(kind.label) + "部件 " + part.name() + " 的根元素不是 w:" + kind.root);
+            return HeaderFooter(&part);
+        }
+        throw FormatError("主文档引用的关系 " + id + " 不存在");
+    }
+    return std::nullopt;
+}
+
+std::vector<Section> Document::sections() {
+    const WordNames &w = main_->names();
+    std::vector<pugi::xml_node> properties;
+    for (pugi::xml_node c = body_.first_child(); c; c = c.next_sibling())
+        if (w.is(c, "p"))
+            if (pugi::xml_node s = w.child(w.child(c, "pPr"), "sectPr"))
+                properties.push_back(s);
+    // The last section's properties sit at the end of the body; without them the section still exists.
+    properties.push_back(w.child(body_, "sectPr"));
+
+    std::vector<Section> sections;
+    std::optional<HeaderFooter> header;
+    std::optional<HeaderFooter> footer;
+    for (pugi::xml_node sect_pr : properties) {
+        if (auto own = reference(sect_pr, kHeader))
+            header = own;
+        if (auto own = reference(sect_pr, kFooter))
+            footer = own;
+        sections.push_back({header, footer});
+    }
+    return sections;
+}
+
+void Document::save(const std::filesystem::path &path) {
+    std::map<std::string, std::string> replacements;
+    for (const auto &[name, part] : parts_)
+        if (part->dirty())
+            replacements.emplace(name, part->serialize());
+    package_.save(path, replacements);
+}
+
+} // namespace docx

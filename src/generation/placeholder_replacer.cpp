@@ -1,0 +1,119 @@
+#include "generation/placeholder_replacer.h"
+
+#include "common/unicode_text.h"
+
+#include <cstdlib>
+
+namespace generation {
+namespace {
+
+// The size as written, when it is a number other than zero (or not a number at all, which is passed on as found).
+bool nonzero_size(const std::optional<std::string> &size) {
+    if (!size || size->empty())
+        return false;
+    char *end = nullptr;
+    const double value = std::strtod(size->c_str(), &end);
+    return end == size->c_str() || value != 0.0;
+}
+
+std::optional<std::string> nonempty(const std::optional<std::string> &name) {
+    return name && !name->empty() ? name : std::nullopt;
+}
+
+// The first run's settings as the new run gets them: names and sizes only when they say something, bold, italic and
+// underline exactly as read.
+docx::RunFont font_for_new_run(const docx::RunFont &first) {
+    docx::RunFont font;
+    font.ascii = nonempty(first.ascii);
+    font.h_ansi = nonempty(first.h_ansi);
+    font.east_asia = nonempty(first.east_asia);
+    font.complex_script = nonempty(first.complex_script);
+    if (nonzero_size(first.size))
+        font.size = first.size;
+    if (nonzero_size(first.complex_size))
+        font.complex_size = first.complex_size;
+    font.bold = first.bold;
+    font.italic = first.italic;
+    font.underline = first.underline;
+    return font;
+}
+
+} // namespace
+
+std::string replace_all(std::string_view text, std::string_view name, std::string_view value) {
+    if (name.empty())
+        return std::string(text);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, from)) {
+        out.append(text, from, at - from);
+        out.append(value);
+        from = at + name.size();
+    }
+    out.append(text, from, std::string_view::npos);
+    return out;
+}
+
+std::string apply_variables(std::string text, const VariableMap &variables) {
+    for (const auto &[name, value] : variables)
+        if (!name.empty() && text.find(name) != std::string::npos)
+            text = replace_all(text, name, value);
+    return text;
+}
+
+bool contains_any_name(std::string_view text, const VariableMap &variables) {
+    for (const auto &entry : variables)
+        if (!entry.first.empty() && text.find(entry.first) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+bool replace_placeholders_in_paragraph(docx::Paragraph &paragraph, const VariableMap &variables, bool cli_mode,
+                                       std::ostream &out) {
+    return replace_placeholders_in_paragraph(paragraph, paragraph.text(), variables, cli_mode, out);
+}
+
+bool replace_placeholders_in_paragraph(docx::Paragraph &paragraph, const std::string &paragraph_text,
+                                       const VariableMap &variables, bool cli_mode, std::ostream &out) {
+    if (!contains_any_name(paragraph_text, variables))
+        return false;
+
+    bool replaced = false;
+    std::vector<docx::Run> runs = paragraph.runs();
+    for (docx::Run &run : runs) {
+        std::string text = run.text();
+        if (text.empty())
+            continue;
+        for (const auto &[name, value] : variables) {
+            if (name.empty() || text.find(name) == std::string::npos)
+                continue;
+            if (!cli_mode)
+                out << "在run中找到并替换: " << name << " -> " << value << '\n';
+            text = replace_all(text, name, value);
+            run.set_text(text);
+            // set_text drops characters XML cannot hold; later variables see the run as it now is.
+            text = run.text();
+            replaced = true;
+        }
+    }
+    if (replaced)
+        return true;
+
+    // No name lies wholly inside a direct run: it is split over runs or sits in a hyperlink.
+    std::optional<docx::RunFont> first_font;
+    if (!runs.empty())
+        first_font = runs.front().font();
+    const std::string new_text = apply_variables(paragraph_text, variables);
+    if (new_text == paragraph_text)
+        return false;
+    if (!cli_mode)
+        out << "在合并文本中找到并替换占位符，原始文本: '" << text::first_code_points(paragraph_text, 50) << "...' -> '"
+            << text::first_code_points(new_text, 50) << "...'\n";
+    paragraph.clear();
+    docx::Run run = paragraph.append_run(new_text);
+    if (first_font)
+        run.set_font(font_for_new_run(*first_font));
+    return true;
+}
+
+} // namespace generation

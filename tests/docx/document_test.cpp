@@ -1,0 +1,243 @@
+#include "docx/document.h"
+
+#include "docx/docx_fixture.h"
+#include "docx/errors.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixture::Reference;
+using fixture::Story;
+using testing_support::TempDir;
+
+std::string header_text(const std::optional<docx::HeaderFooter> &story) {
+    if (!story)
+        return "-";
+    std::string out;
+    for (const auto &p : story->paragraphs())
+        out += p.text();
+    return out;
+}
+
+docx::Document open_package(const TempDir &dir, const std::vector<fixture::Entry> &entries) {
+    fixture::write_zip(dir / "t.docx", entries);
+    return docx::Document::open(dir / "t.docx");
+}
+
+TEST(DocumentStructure, BodyParagraphsAndTablesInOrder) {
+    TempDir dir;
+    auto doc = open_package(dir, fixture::word_package(fixture::paragraph("one") + "<w:tbl><w:tr><w:tc>" +
+                                                       fixture::paragraph("cell") + "</w:tc></w:tr></w:tbl>" +
+                                                       fixture::paragraph("two") + "<w:sdt><w:sdtContent>" +
+                                                       fixture::paragraph("control") + "</w:sdtContent></w:sdt>"));
+    const auto paragraphs = doc.paragraphs();
+    ASSERT_EQ(paragraphs.size(), 2u);
+    EXPECT_EQ(paragraphs[0].text(), "one");
+    EXPECT_EQ(paragraphs[1].text(), "two");
+    ASSERT_EQ(doc.tables().size(), 1u);
+    EXPECT_EQ(doc.tables()[0].rows()[0].cells()[0].paragraphs()[0].text(), "cell");
+}
+
+TEST(DocumentStructure, PrimaryHeadersAndFootersWithInheritance) {
+    const std::vector<Story> stories = {
+        {"rH1", false, fixture::paragraph("H1")},    {"rH2", false, fixture::paragraph("H2")},
+        {"rF1", true, fixture::paragraph("F1")},     {"rFirst", false, fixture::paragraph("first")},
+        {"rEven", true, fixture::paragraph("even")},
+    };
+    auto section_break = [](const std::vector<Reference> &refs) {
+        return "<w:p><w:pPr>" + fixture::section_properties(refs) + "</w:pPr></w:p>";
+    };
+    struct Case {
+        const char *label;
+        std::string body;
+        std::vector<std::string> headers;
+        std::vector<std::string> footers;
+    } cases[] = {
+        {"one section with its own header and footer",
+         fixture::section_properties({{"default", "hdr", "rH1"}, {"default", "ftr", "rF1"}}),
+         {"H1"},
+         {"F1"}},
+        {"later sections inherit, a new header replaces",
+         section_break({{"default", "hdr", "rH1"}}) + section_break({}) +
+             section_break({{"default", "hdr", "rH2"}, {"default", "ftr", "rF1"}}) + fixture::section_properties({}),
+         {"H1", "H1", "H2", "H2"},
+         {"-", "-", "F1", "F1"}},
+        {"first-page and even headers are not primary",
+         fixture::section_properties({{"first", "hdr", "rFirst"}, {"even", "ftr", "rEven"}}),
+         {"-"},
+         {"-"}},
+        {"no body-level properties still makes a last section",
+         section_break({{"default", "hdr", "rH1"}}),
+         {"H1", "H1"},
+         {"-", "-"}},
+        {"no section properties at all", fixture::paragraph("x"), {"-"}, {"-"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        auto doc = open_package(dir, fixture::word_package(c.body, stories));
+        std::vector<std::string> headers, footers;
+        for (const auto &s : doc.sections()) {
+            headers.push_back(header_text(s.header));
+            footers.push_back(header_text(s.footer));
+        }
+        EXPECT_EQ(headers, c.headers);
+        EXPECT_EQ(footers, c.footers);
+    }
+}
+
+TEST(DocumentStructure, PartsAreFoundThroughRelationships) {
+    TempDir dir;
+    const std::string ns = fixture::kNamespaces;
+    const std::vector<fixture::Entry> entries = {
+        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"a\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+                        "metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+                        "<Relationship Id=\"b\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/officeDocument\" Target=\"/content/Main%20Doc.xml\"/></Relationships>"},
+        {"content/Main Doc.xml", "<w:document " + ns + "><w:body>" + fixture::paragraph("body") +
+                                     fixture::section_properties({{"default", "hdr", "h"}}) + "</w:body></w:document>"},
+        {"content/_rels/Main Doc.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"h\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+         "Target=\"../parts/./top.xml\"/></Relationships>"},
+        {"parts/top.xml", "<w:hdr " + ns + ">" + fixture::paragraph("top") + "</w:hdr>"},
+    };
+    auto doc = open_package(dir, entries);
+    EXPECT_EQ(doc.main_part_name(), "content/Main Doc.xml");
+    EXPECT_EQ(doc.paragraphs().at(0).text(), "body");
+    EXPECT_EQ(header_text(doc.sections().at(0).header), "top");
+}
+
+TEST(DocumentStructure, TargetsResolveAgainstTheSourcePart) {
+    struct Case {
+        const char *label;
+        const char *source;
+        const char *target;
+        const char *part;
+    } cases[] = {
+        {"relative", "word/document.xml", "header1.xml", "word/header1.xml"},
+        {"parent folder", "word/document.xml", "../customXml/item1.xml", "customXml/item1.xml"},
+        {"absolute", "word/document.xml", "/word/footer1.xml", "word/footer1.xml"},
+        {"package relationship", "", "word/document.xml", "word/document.xml"},
+        {"escaped blank", "", "a%20b.xml", "a b.xml"},
+        {"cannot climb above the package", "", "../../x.xml", "x.xml"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(docx::resolve_target(c.source, c.target), c.part);
+    }
+}
+
+TEST(DocumentOpen, DamagedPackagesAreErrorsThatNameTheProblem) {
+    const std::string ns = fixture::kNamespaces;
+    auto with_document = [&](const std::string &xml) {
+        auto entries = fixture::word_package("");
+        entries[2].content = xml;
+        return entries;
+    };
+    auto without = [](const std::string &name) {
+        auto entries = fixture::word_package("");
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](auto &e) { return e.name == name; }),
+                      entries.end());
+        return entries;
+    };
+    struct Case {
+        const char *label;
+        std::vector<fixture::Entry> entries;
+        std::string raw; // used instead of entries when not empty
+        const char *message_part;
+    } cases[] = {
+        {"not a zip", {}, "plain text, not a package", "不是有效的 .docx"},
+        {"no package relationships", without("_rels/.rels"), "", "_rels/.rels"},
+        {"no main document", without("word/document.xml"), "", "缺少主文档部件 word/document.xml"},
+        {"malformed XML", with_document("<w:document " + ns + "><w:body></w:document>"), "",
+         "解析部件 word/document.xml 失败"},
+        {"not a word-processing document", with_document("<workbook/>"), "", "根元素不是 w:document"},
+        {"no body", with_document("<w:document " + ns + "/>"), "", "缺少 w:body"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        if (!c.raw.empty())
+            testing_support::write_text(dir / "t.docx", c.raw);
+        else
+            fixture::write_zip(dir / "t.docx", c.entries);
+        try {
+            docx::Document::open(dir / "t.docx");
+            ADD_FAILURE() << "opened";
+        } catch (const docx::DocxError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(DocumentOpen, MissingFileIsAnError) {
+    TempDir dir;
+    EXPECT_THROW(docx::Document::open(dir / "absent.docx"), docx::PackageError);
+}
+
+TEST(DocumentOpen, BrokenHeaderReferenceFailsWhenSectionsAreRead) {
+    TempDir dir;
+    auto doc = open_package(dir, fixture::word_package(fixture::section_properties({{"default", "hdr", "rMissing"}})));
+    EXPECT_THROW(doc.sections(), docx::FormatError);
+}
+
+TEST(DocumentSave, OnlyChangedPartsAreWrittenAnew) {
+    TempDir dir;
+    auto entries =
+        fixture::word_package(fixture::paragraph("hello") + fixture::section_properties({{"default", "hdr", "rH"}}),
+                              {{"rH", false, fixture::paragraph("header")}});
+    entries[2].content = fixture::kDeclaration + "<w:document " + fixture::kNamespaces +
+                         " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                         "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\">"
+                         "<w:body>\n  " +
+                         fixture::paragraph("hello") + "\n</w:body></w:document>";
+    entries.push_back({"word/media/image1.png", std::string(3000, 'p'), true});
+    entries.push_back({"docProps/app.xml", "<Properties>" + std::string(500, 'x') + "</Properties>"});
+    fixture::write_zip(dir / "t.docx", entries);
+    const std::string template_bytes = testing_support::read_text(dir / "t.docx");
+
+    auto doc = docx::Document::open(dir / "t.docx");
+    doc.paragraphs()[0].runs()[0].set_text("world");
+    doc.sections(); // loads the header part without changing it
+    doc.save(dir / "out.docx");
+
+    EXPECT_EQ(testing_support::read_text(dir / "t.docx"), template_bytes);
+    const auto before = fixture::read_raw(dir / "t.docx");
+    const auto after = fixture::read_raw(dir / "out.docx");
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i].name);
+        EXPECT_EQ(after[i].name, before[i].name);
+        if (before[i].name == "word/document.xml")
+            continue;
+        EXPECT_EQ(after[i].method, before[i].method);
+        EXPECT_EQ(after[i].crc, before[i].crc);
+        EXPECT_EQ(after[i].compressed, before[i].compressed);
+    }
+    EXPECT_EQ(fixture::read_entry(dir / "out.docx", "word/document.xml"),
+              fixture::kDeclaration + "<w:document " + fixture::kNamespaces +
+                  " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                  "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\">"
+                  "<w:body>\n  <w:p><w:r><w:t>world</w:t></w:r></w:p>\n</w:body></w:document>");
+}
+
+TEST(DocumentSave, NeverWritesOverAnExistingFile) {
+    TempDir dir;
+    auto doc = open_package(dir, fixture::word_package(fixture::paragraph("x")));
+    testing_support::write_text(dir / "out.docx", "keep");
+    EXPECT_THROW(doc.save(dir / "out.docx"), docx::PackageError);
+    EXPECT_EQ(testing_support::read_text(dir / "out.docx"), "keep");
+}
+
+TEST(DocumentSave, FailedSaveLeavesNoFile) {
+    TempDir dir;
+    auto doc = open_package(dir, fixture::word_package(fixture::paragraph("x")));
+    EXPECT_THROW(doc.save(dir / "missing-folder" / "out.docx"), docx::PackageError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+} // namespace

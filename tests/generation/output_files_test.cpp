@@ -1,0 +1,118 @@
+#include "generation/document_generation.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using generation::ListIndex;
+
+TEST(SafeFolderName, MapsNamesToOnePlainFolder) {
+    struct Case {
+        const char *label;
+        std::string name;
+        const char *folder;
+    } cases[] = {
+        {"Chinese stays", "华东项目 二期", "华东项目 二期"},
+        {"path separators", "a/b\\c", "a_b_c"},
+        {"characters Windows refuses", "a<b>c:d\"e|f?g*h", "a_b_c_d_e_f_g_h"},
+        {"control characters",
+         std::string("a\x01"
+                     "b\x7f"
+                     "c\xc2\x85"
+                     "d",
+                     8),
+         "a_b_c_d"},
+        {"parent folder", "..", "_"},
+        {"current folder", ".", "_"},
+        {"empty", "", "_"},
+        {"trailing dots and blanks", "项目. . ", "项目"},
+        {"leading dots stay", "..hidden", "..hidden"},
+        {"parent folder inside a path", "../../etc", ".._.._etc"},
+        {"drive prefix", "C:\\Users", "C__Users"},
+        {"ill-formed UTF-8", "a\xff", "a_"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(generation::safe_folder_name(c.name), c.folder);
+    }
+}
+
+TEST(ParseListIndex, ReadsWholeDecimalNumbers) {
+    struct Case {
+        const char *label;
+        const char *entry;
+        ListIndex::Kind kind;
+        std::size_t index;
+    } cases[] = {
+        {"one is the first", "1", ListIndex::Valid, 0},
+        {"last", "3", ListIndex::Valid, 2},
+        {"white space around", " \t2\u3000", ListIndex::Valid, 1},
+        {"plus sign", "+2", ListIndex::Valid, 1},
+        {"full-width digits", "\uFF12", ListIndex::Valid, 1},
+        {"Arabic-Indic digits", "\u0663", ListIndex::Valid, 2},
+        {"leading zeros", "0003", ListIndex::Valid, 2},
+        {"zero", "0", ListIndex::OutOfRange, 0},
+        {"negative", "-1", ListIndex::OutOfRange, 0},
+        {"minus zero", "-0", ListIndex::OutOfRange, 0},
+        {"past the end", "4", ListIndex::OutOfRange, 0},
+        {"25 digits", "1234567890123456789012345", ListIndex::OutOfRange, 0},
+        {"empty", "", ListIndex::NotANumber, 0},
+        {"blank", "   ", ListIndex::NotANumber, 0},
+        {"letters", "a", ListIndex::NotANumber, 0},
+        {"decimal fraction", "1.0", ListIndex::NotANumber, 0},
+        {"sign alone", "-", ListIndex::NotANumber, 0},
+        {"inner blank", "1 2", ListIndex::NotANumber, 0},
+        {"two signs", "+-1", ListIndex::NotANumber, 0},
+        {"superscript two is not a decimal digit", "\u00B2", ListIndex::NotANumber, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const ListIndex result = generation::parse_list_index(c.entry, 3);
+        EXPECT_EQ(result.kind, c.kind);
+        if (c.kind == ListIndex::Valid) {
+            EXPECT_EQ(result.index, c.index);
+        }
+    }
+}
+
+TEST(OutputNames, BaseNameAndTimestamp) {
+    struct Case {
+        const char *label;
+        const char *template_name;
+        const char *base;
+    } cases[] = {
+        {"extension removed", "report.docx", "report"},
+        {"only the last extension", "a.b.docx", "a.b"},
+        {"hidden name has no extension", ".docx", ".docx"},
+        {"dots only before the dot", "..docx", "..docx"},
+        {"no dot", "report", "report"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(generation::template_base_name(c.template_name), c.base);
+    }
+}
+
+TEST(OutputNames, FirstFreePathCountsUp) {
+    testing_support::TempDir dir;
+    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r.docx");
+    testing_support::write_text(dir / "r.docx", "0");
+    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r_1.docx");
+    testing_support::write_text(dir / "r_1.docx", "1");
+    testing_support::write_text(dir / "r_3.docx", "3");
+    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r_2.docx");
+}
+
+TEST(OutputNames, PublishingNeverReplacesAFile) {
+    testing_support::TempDir dir;
+    testing_support::write_text(dir / "t.tmp", "new");
+    testing_support::write_text(dir / "r.docx", "old");
+    EXPECT_EQ(generation::publish_new_file(dir / "t.tmp", dir / "r.docx"), dir / "r_1.docx");
+    EXPECT_EQ(testing_support::read_text(dir / "r.docx"), "old");
+    EXPECT_EQ(testing_support::read_text(dir / "r_1.docx"), "new");
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.tmp"));
+}
+
+} // namespace
