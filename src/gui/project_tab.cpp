@@ -77,6 +77,8 @@ void ProjectTab::init_ui() {
         grid->addWidget(label, row, 1);
         ++row;
     }
+    // The values take the spare width, so they sit right beside their captions.
+    grid->setColumnStretch(1, 1);
     right->addWidget(info_group);
     variable_editor_ = new VariableEditor(*this, dialogs_);
     right->addWidget(variable_editor_);
