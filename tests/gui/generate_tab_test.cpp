@@ -3,6 +3,8 @@
 #include <set>
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -10,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include "gui_fixture.h"
+#include "url_recorder.h"
 
 namespace fs = std::filesystem;
 
@@ -333,4 +336,33 @@ TEST_F(GenerateTabTest, ListsStayAsBuiltUntilRebuilt) {
     EXPECT_EQ(tab->project_list()->count(), 1);
     tab->update_ui();
     EXPECT_EQ(tab->project_list()->count(), 0);
+}
+
+TEST(OpenFolder, HandsTheAbsoluteFolderOverAsOneFileUrl) {
+    testing_support::TempDir dir;
+    const fs::path folder = dir / "输出 目录's \"x\"";
+    fs::create_directories(folder);
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler("file", &browser, "open");
+    const auto error = open_folder_in_browser(folder.string());
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_FALSE(error) << *error;
+    ASSERT_EQ(browser.urls.size(), 1);
+    EXPECT_EQ(browser.urls[0], QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    EXPECT_EQ(browser.urls[0].toLocalFile().toStdString(), folder.string());
+}
+
+TEST(OpenFolder, RelativeFolderIsResolvedAgainstTheWorkingFolder) {
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler("file", &browser, "open");
+    open_folder_in_browser("output");
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(browser.urls.size(), 1);
+    EXPECT_EQ(browser.urls[0].toLocalFile().toStdString(), (fs::current_path() / "output").string());
+}
+
+TEST(OpenFolder, FailureIsDescribed) {
+    // The offscreen platform has no file browser to start.
+    ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
+    EXPECT_EQ(open_folder_in_browser("/nonexistent/folder"), "无法在文件浏览器中打开 /nonexistent/folder");
 }
