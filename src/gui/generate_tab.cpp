@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 
 #include "gui/guarded.h"
+#include "gui/project_items.h"
 #include "gui/qt_text.h"
-#include "projects/project_store.h"
 
 namespace fs = std::filesystem;
 
@@ -90,14 +90,8 @@ void GenerateTab::init_ui() {
 }
 
 void GenerateTab::update_ui() {
-    project_list_->clear();
+    fill_project_list(project_list_, document_generator_.projects);
     template_combo_->clear();
-    const auto& projects = document_generator_.projects;
-    for (auto it = projects.begin(); it != projects.end(); ++it) {
-        auto* item = new QListWidgetItem(to_qt(record_text(*it, "name")));
-        item->setData(Qt::UserRole, to_qt(it.key()));
-        project_list_->addItem(item);
-    }
     for (const auto& entry : document_generator_.templates)
         template_combo_->addItem(path_to_qt(entry.first));
 }

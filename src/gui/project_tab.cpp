@@ -10,6 +10,7 @@
 
 #include "gui/guarded.h"
 #include "gui/project_dialog.h"
+#include "gui/project_items.h"
 #include "gui/qt_text.h"
 #include "gui/variable_editor.h"
 #include "projects/project_store.h"
@@ -98,12 +99,7 @@ void ProjectTab::init_ui() {
 }
 
 void ProjectTab::update_ui() {
-    project_list_->clear();
-    for (auto it = document_generator_.projects.begin(); it != document_generator_.projects.end(); ++it) {
-        auto* item = new QListWidgetItem(to_qt(record_text(*it, "name")));
-        item->setData(Qt::UserRole, to_qt(it.key()));
-        project_list_->addItem(item);
-    }
+    fill_project_list(project_list_, document_generator_.projects);
 }
 
 void ProjectTab::clear_project_info() {
