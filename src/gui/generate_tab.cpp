@@ -1,0 +1,235 @@
+#include "gui/generate_tab.h"
+
+#include <charconv>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "gui/guarded.h"
+#include "gui/project_items.h"
+#include "gui/qt_text.h"
+
+namespace fs = std::filesystem;
+
+std::string format_percent(double percent) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
+}
+
+std::optional<std::string> open_folder_in_browser(const std::string& folder) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(folder, ec);
+    const QUrl url = QUrl::fromLocalFile(path_to_qt((ec ? fs::path(folder) : absolute).string()));
+    if (QDesktopServices::openUrl(url))
+        return std::nullopt;
+    return "无法在文件浏览器中打开 " + folder;
+}
+
+GenerateTab::GenerateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+    : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs),
+      generate_([this](const std::string& project_id, const std::string& template_name) {
+          return document_generator_.generate_document(project_id, template_name, std::nullopt, false);
+      }),
+      open_folder_(open_folder_in_browser) {
+    init_ui();
+    update_ui();
+}
+
+void GenerateTab::init_ui() {
+    auto* column = new QVBoxLayout(this);
+    auto* config_group = new QGroupBox("文档生成配置");
+    auto* grid = new QGridLayout(config_group);
+    project_list_ = new QListWidget;
+    project_list_->setObjectName("project_list");
+    project_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    template_combo_ = new QComboBox;
+    template_combo_->setObjectName("template_combo");
+    grid->addWidget(new QLabel("选择项目:"), 0, 0);
+    grid->addWidget(project_list_, 0, 1);
+    grid->addWidget(new QLabel("选择模板:"), 1, 0);
+    grid->addWidget(template_combo_, 1, 1);
+    column->addWidget(config_group);
+
+    auto* row = new QHBoxLayout;
+    generate_single_button_ = new QPushButton("生成单个文档");
+    generate_single_button_->setObjectName("generate_single_button");
+    batch_generate_button_ = new QPushButton("批量生成文档");
+    batch_generate_button_->setObjectName("batch_generate_button");
+    connect(generate_single_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { generate_single(); }); });
+    connect(batch_generate_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { batch_generate(); }); });
+    row->addWidget(generate_single_button_);
+    row->addWidget(batch_generate_button_);
+    row->addStretch();
+    column->addLayout(row);
+
+    auto* log_group = new QGroupBox("生成日志");
+    auto* log_layout = new QVBoxLayout(log_group);
+    log_text_ = new QTextEdit;
+    log_text_->setObjectName("log_text");
+    log_text_->setReadOnly(true);
+    log_layout->addWidget(log_text_);
+    column->addWidget(log_group);
+}
+
+void GenerateTab::update_ui() {
+    fill_project_list(project_list_, document_generator_.projects);
+    template_combo_->clear();
+    for (const auto& entry : document_generator_.templates)
+        template_combo_->addItem(path_to_qt(entry.first));
+}
+
+void GenerateTab::log(const QString& message) {
+    // Inserted as plain text: names and messages must show as written, never as markup.
+    QTextCursor cursor(log_text_->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!log_text_->document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(message);
+    QScrollBar* bar = log_text_->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void GenerateTab::open_folder(const std::string& folder) {
+    if (auto error = open_folder_(folder))
+        log("打开文件夹失败: " + to_qt(*error));
+}
+
+void GenerateTab::generate_single() {
+    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
+    if (selected.isEmpty()) {
+        dialogs_.warning(this, "警告", "请选择至少一个项目");
+        return;
+    }
+    if (template_combo_->currentIndex() < 0) {
+        dialogs_.warning(this, "警告", "请选择一个模板");
+        return;
+    }
+    const QString template_name = template_combo_->currentText();
+    int success_count = 0;
+    int fail_count = 0;
+    std::optional<std::string> first_path;
+    for (const QListWidgetItem* item : selected) {
+        const QString project_id = item->data(Qt::UserRole).toString();
+        const QString project_name = item->text();
+        log("开始生成文档: 项目='" + project_name + "', 模板='" + template_name + "'");
+        const Result result = generate_(to_std(project_id), path_to_std(template_name));
+        if (result.first) {
+            ++success_count;
+            if (!first_path)
+                first_path = result.second;
+            log("✓ 文档生成成功: " + path_to_qt(result.second));
+        } else {
+            ++fail_count;
+            log("✗ 文档生成失败: " + to_qt(result.second));
+        }
+    }
+    if (success_count == 0) {
+        log("所有文档生成失败！");
+        dialogs_.warning(this, "错误", "所有文档生成失败，请检查日志");
+        return;
+    }
+    log(QString("文档生成完成！成功: %1, 失败: %2").arg(success_count).arg(fail_count));
+    const QString question = QString("文档生成完成！\n成功: %1, 失败: %2\n是否打开第一个成功的保存目录？")
+                                 .arg(success_count)
+                                 .arg(fail_count);
+    if (dialogs_.question(this, "成功", question, QMessageBox::Yes))
+        open_folder(fs::path(*first_path).parent_path().string());
+}
+
+void GenerateTab::batch_generate() {
+    if (project_list_->count() == 0) {
+        dialogs_.warning(this, "警告", "请先添加项目");
+        return;
+    }
+    if (template_combo_->count() == 0) {
+        dialogs_.warning(this, "警告", "请先添加模板");
+        return;
+    }
+    struct Project {
+        QString id;
+        QString name;
+    };
+    std::vector<Project> projects;
+    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
+    if (!selected.isEmpty()) {
+        for (const QListWidgetItem* item : selected)
+            projects.push_back({item->data(Qt::UserRole).toString(), item->text()});
+    } else {
+        if (!dialogs_.question(this, "提示", "未选择任何项目，是否为所有项目生成文档？", QMessageBox::No))
+            return;
+        for (int row = 0; row < project_list_->count(); ++row) {
+            const QListWidgetItem* item = project_list_->item(row);
+            projects.push_back({item->data(Qt::UserRole).toString(), item->text()});
+        }
+    }
+    QStringList templates;
+    for (int index = 0; index < template_combo_->count(); ++index)
+        templates << template_combo_->itemText(index);
+    const int project_count = static_cast<int>(projects.size());
+    const int total_templates = templates.size();
+    const int total_docs = project_count * total_templates;
+
+    QStringList first_names;
+    for (int i = 0; i < project_count && i < 3; ++i)
+        first_names << projects[i].name;
+    QString project_names = first_names.join("、");
+    if (project_count > 3)
+        project_names += QString("等共%1个项目").arg(project_count);
+    const QString confirmation = QString("将为 %1 生成所有模板的文档，共 %2 个项目 × %3 个模板 = %4 个文档\n是否继续？")
+                                     // One pass over all four values, so a "%2" inside a project name stays as written.
+                                     .arg(project_names, QString::number(project_count),
+                                          QString::number(total_templates), QString::number(total_docs));
+    if (!dialogs_.question(this, "确认批量生成", confirmation, QMessageBox::No))
+        return;
+
+    int success_count = 0;
+    int fail_count = 0;
+    int current = 0;
+    log(QString("开始批量生成文档，共 %1 个文档...").arg(total_docs));
+    for (const Project& project : projects) {
+        for (const QString& template_name : templates) {
+            ++current;
+            const double percent = static_cast<double>(current) / total_docs * 100;
+            // Five times c divisible by N is exactly when the percentage is a multiple of 20.
+            if (current % 10 == 0 || (5 * current) % total_docs == 0)
+                log("[" + to_qt(format_percent(percent)) + "%] 生成中: 项目='" + project.name + "', 模板='" +
+                    template_name + "'");
+            const Result result = generate_(to_std(project.id), path_to_std(template_name));
+            if (result.first) {
+                ++success_count;
+                if (current % 5 == 0 || current == total_docs)
+                    log(QString("✓ 进度: %1/%2").arg(success_count).arg(total_docs));
+            } else {
+                ++fail_count;
+                log("✗ 失败: 项目='" + project.name + "', 模板='" + template_name + "' - " + to_qt(result.second));
+            }
+            if (current % 3 == 0)
+                QApplication::processEvents();
+        }
+    }
+    log(QString("批量生成完成！成功: %1, 失败: %2").arg(success_count).arg(fail_count));
+    if (success_count == 0)
+        return;
+    const QString question =
+        QString("批量生成完成！\n成功: %1, 失败: %2\n是否打开保存目录？").arg(success_count).arg(fail_count);
+    if (dialogs_.question(this, "完成", question, QMessageBox::Yes))
+        open_folder(document_generator_.save_path());
+}

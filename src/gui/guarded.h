@@ -1,0 +1,17 @@
+#pragma once
+
+#include <exception>
+
+#include <QString>
+
+#include "gui/dialog_seam.h"
+
+// Runs a button handler so that no exception leaves a Qt slot: an error that the handler did not expect is shown
+// in a "错误" box with its own description, and the window goes on.
+template <class Handler> void run_guarded(QWidget* parent, DialogSeam& dialogs, Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        dialogs.warning(parent, "错误", QString::fromUtf8(e.what()));
+    }
+}

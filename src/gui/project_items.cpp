@@ -1,0 +1,15 @@
+#include "gui/project_items.h"
+
+#include <QListWidget>
+
+#include "gui/qt_text.h"
+#include "projects/project_store.h"
+
+void fill_project_list(QListWidget* list, const nlohmann::ordered_json& projects) {
+    list->clear();
+    for (auto it = projects.begin(); it != projects.end(); ++it) {
+        auto* item = new QListWidgetItem(to_qt(record_text(*it, "name")));
+        item->setData(Qt::UserRole, to_qt(it.key()));
+        list->addItem(item);
+    }
+}

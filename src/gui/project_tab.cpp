@@ -1,0 +1,176 @@
+#include "gui/project_tab.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/guarded.h"
+#include "gui/project_dialog.h"
+#include "gui/project_items.h"
+#include "gui/qt_text.h"
+#include "gui/variable_editor.h"
+#include "projects/project_store.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+
+QLabel* value_label(const char* object_name) {
+    auto* label = new QLabel;
+    label->setObjectName(object_name);
+    // Project fields are shown exactly as stored, never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+ProjectTab::ProjectTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+    : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
+    init_ui();
+    update_ui();
+    clear_project_info();
+}
+
+void ProjectTab::init_ui() {
+    auto* columns = new QHBoxLayout(this);
+
+    auto* left = new QVBoxLayout;
+    auto* list_group = new QGroupBox("项目列表");
+    auto* list_layout = new QVBoxLayout(list_group);
+    project_list_ = new QListWidget;
+    project_list_->setObjectName("project_list");
+    list_layout->addWidget(project_list_);
+    left->addWidget(list_group);
+    auto* buttons = new QHBoxLayout;
+    add_project_button_ = new QPushButton("添加项目");
+    add_project_button_->setObjectName("add_project_button");
+    edit_project_button_ = new QPushButton("编辑项目");
+    edit_project_button_->setObjectName("edit_project_button");
+    delete_project_button_ = new QPushButton("删除项目");
+    delete_project_button_->setObjectName("delete_project_button");
+    buttons->addWidget(add_project_button_);
+    buttons->addWidget(edit_project_button_);
+    buttons->addWidget(delete_project_button_);
+    left->addLayout(buttons);
+
+    auto* right = new QVBoxLayout;
+    auto* info_group = new QGroupBox("项目信息");
+    auto* grid = new QGridLayout(info_group);
+    project_id_label_ = value_label("project_id_label");
+    project_name_label_ = value_label("project_name_label");
+    project_desc_label_ = value_label("project_desc_label");
+    project_desc_label_->setWordWrap(true);
+    project_manager_label_ = value_label("project_manager_label");
+    project_create_time_label_ = value_label("project_create_time_label");
+    const std::pair<const char*, QLabel*> rows[] = {{"项目编号:", project_id_label_},
+                                                    {"项目名称:", project_name_label_},
+                                                    {"项目描述:", project_desc_label_},
+                                                    {"项目经理:", project_manager_label_},
+                                                    {"创建时间:", project_create_time_label_}};
+    int row = 0;
+    for (const auto& [caption, label] : rows) {
+        grid->addWidget(new QLabel(caption), row, 0);
+        grid->addWidget(label, row, 1);
+        ++row;
+    }
+    // The values take the spare width, so they sit right beside their captions.
+    grid->setColumnStretch(1, 1);
+    right->addWidget(info_group);
+    variable_editor_ = new VariableEditor(*this, dialogs_);
+    right->addWidget(variable_editor_);
+
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 2);
+
+    connect(project_list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        run_guarded(this, dialogs_, [this, item] { on_project_selected(item); });
+    });
+    connect(add_project_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { add_project(); }); });
+    connect(edit_project_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { edit_project(); }); });
+    connect(delete_project_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { delete_project(); }); });
+}
+
+void ProjectTab::update_ui() {
+    fill_project_list(project_list_, document_generator_.projects);
+}
+
+void ProjectTab::clear_project_info() {
+    for (QLabel* label : {project_id_label_, project_name_label_, project_desc_label_, project_manager_label_,
+                          project_create_time_label_})
+        label->clear();
+    variable_editor_->clear();
+}
+
+void ProjectTab::on_project_selected(QListWidgetItem* item) {
+    if (!item)
+        return;
+    const std::string id = to_std(item->data(Qt::UserRole).toString());
+    auto it = document_generator_.projects.find(id);
+    if (it == document_generator_.projects.end())
+        return;
+    const ordered_json& record = *it;
+    project_id_label_->setText(to_qt(record_text(record, "id")));
+    project_name_label_->setText(to_qt(record_text(record, "name")));
+    project_desc_label_->setText(to_qt(record_text(record, "description")));
+    project_manager_label_->setText(to_qt(record_text(record, "manager")));
+    project_create_time_label_->setText(to_qt(record_text(record, "create_time")));
+    const bool has_map = record.is_object() && record.contains("variables") && record["variables"].is_object();
+    variable_editor_->set_variables(has_map ? record["variables"] : ordered_json::object(), id);
+}
+
+void ProjectTab::add_project() {
+    ProjectDialog dialog(this, document_generator_, dialogs_);
+    if (dialogs_.run_modal(dialog) == QDialog::Accepted)
+        update_ui();
+}
+
+void ProjectTab::edit_project() {
+    QListWidgetItem* current = project_list_->currentItem();
+    if (!current) {
+        dialogs_.warning(this, "警告", "请先选择要编辑的项目");
+        return;
+    }
+    const QString id = current->data(Qt::UserRole).toString();
+    ProjectDialog dialog(this, document_generator_, dialogs_, to_std(id));
+    if (dialogs_.run_modal(dialog) != QDialog::Accepted)
+        return;
+    update_ui();
+    for (int row = 0; row < project_list_->count(); ++row) {
+        if (project_list_->item(row)->data(Qt::UserRole).toString() == id) {
+            project_list_->setCurrentRow(row);
+            break;
+        }
+    }
+}
+
+void ProjectTab::delete_project() {
+    QListWidgetItem* current = project_list_->currentItem();
+    if (!current) {
+        dialogs_.warning(this, "警告", "请先选择要删除的项目");
+        return;
+    }
+    const QString id = current->data(Qt::UserRole).toString();
+    const QString name = current->text();
+    if (!dialogs_.question(this, "确认删除", "确定要删除项目 '" + name + "' 吗？", QMessageBox::No))
+        return;
+    try {
+        const Result result = document_generator_.delete_project(to_std(id), false);
+        if (!result.first) {
+            dialogs_.warning(this, "错误", to_qt(result.second));
+            return;
+        }
+        clear_project_info();
+        update_ui();
+        dialogs_.information(this, "成功", to_qt(result.second));
+    } catch (const std::exception& e) {
+        dialogs_.warning(this, "错误", "删除项目失败: " + QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/document_generator.h"
+#include "gui/dialog_seam.h"
+
+class QLabel;
+class QPushButton;
+
+// The first tab: shows the save folder and changes it through the folder chooser.
+class SavePathTab : public QWidget {
+    Q_OBJECT
+public:
+    SavePathTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
+
+    // Shows the current save folder exactly as stored.
+    void update_ui();
+    // The select button: choose a folder, store it through the core, report the outcome.
+    void select_path();
+
+    QLabel* path_label() const { return path_label_; }
+    QPushButton* select_button() const { return select_button_; }
+
+private:
+    void init_ui();
+
+    DocumentGenerator& document_generator_;
+    DialogSeam& dialogs_;
+    QLabel* path_label_ = nullptr;
+    QPushButton* select_button_ = nullptr;
+};

@@ -1,0 +1,159 @@
+#include "gui/template_tab.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/guarded.h"
+#include "gui/qt_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deletes whatever stands at `path`; a path with nothing at it is an error too.
+std::error_code remove_entry(const fs::path& path) {
+    std::error_code ec;
+    const bool removed = fs::remove(path, ec);
+    if (!ec && !removed)
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+    return ec;
+}
+
+} // namespace
+
+TemplateTab::TemplateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+    : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
+    init_ui();
+    update_ui();
+}
+
+void TemplateTab::init_ui() {
+    auto* column = new QVBoxLayout(this);
+    auto* group = new QGroupBox("已添加的模板");
+    auto* group_layout = new QVBoxLayout(group);
+    template_list_ = new QListWidget;
+    template_list_->setObjectName("template_list");
+    template_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    group_layout->addWidget(template_list_);
+    column->addWidget(group);
+
+    auto* row = new QHBoxLayout;
+    add_button_ = new QPushButton("添加模板...");
+    add_button_->setObjectName("add_button");
+    remove_button_ = new QPushButton("删除模板");
+    remove_button_->setObjectName("remove_button");
+    batch_remove_button_ = new QPushButton("批量删除模板");
+    batch_remove_button_->setObjectName("batch_remove_button");
+    connect(add_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { add_template(); }); });
+    connect(remove_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { remove_template(); }); });
+    connect(batch_remove_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { batch_remove_templates(); }); });
+    row->addWidget(add_button_);
+    row->addWidget(remove_button_);
+    row->addWidget(batch_remove_button_);
+    row->addStretch();
+    column->addLayout(row);
+}
+
+void TemplateTab::update_ui() {
+    template_list_->clear();
+    for (const auto& entry : document_generator_.templates)
+        template_list_->addItem(path_to_qt(entry.first));
+}
+
+void TemplateTab::rescan() {
+    document_generator_.templates = document_generator_.load_templates();
+}
+
+void TemplateTab::add_template() {
+    const QStringList paths = dialogs_.open_file_names(this, "选择Word模板文件", QString(), "Word文档 (*.docx)");
+    if (paths.isEmpty())
+        return;
+    int success_count = 0;
+    QStringList failures;
+    for (const QString& path : paths) {
+        const Result result = document_generator_.add_word_template(path_to_std(path), false);
+        if (result.first)
+            ++success_count;
+        else
+            failures << QFileInfo(path).fileName() + ": " + to_qt(result.second);
+    }
+    update_ui();
+    if (success_count > 0) {
+        QString text = QString("成功添加 %1 个模板").arg(success_count);
+        if (!failures.isEmpty())
+            text += "\n\n添加失败的文件:\n" + failures.join("\n");
+        dialogs_.information(this, "添加结果", text);
+    } else {
+        dialogs_.warning(this, "添加失败", "所有模板添加失败:\n" + failures.join("\n"));
+    }
+}
+
+void TemplateTab::remove_template() {
+    QListWidgetItem* item = template_list_->currentItem();
+    if (!item) {
+        dialogs_.warning(this, "警告", "请先选择要删除的模板");
+        return;
+    }
+    const QString name = item->text();
+    if (!dialogs_.question(this, "确认删除", "确定要删除模板 '" + name + "' 吗？", QMessageBox::No))
+        return;
+    const fs::path file = fs::path(document_generator_.template_dir()) / path_to_std(name);
+    if (const std::error_code ec = remove_entry(file)) {
+        dialogs_.warning(this, "错误", "删除模板失败: " + to_qt("无法删除文件 " + file.string() + ": " + ec.message()));
+        return;
+    }
+    rescan();
+    update_ui();
+    dialogs_.information(this, "成功", "模板删除成功");
+}
+
+void TemplateTab::batch_remove_templates() {
+    const QList<QListWidgetItem*> selected = template_list_->selectedItems();
+    if (selected.isEmpty()) {
+        dialogs_.warning(this, "警告", "请先选择要删除的模板");
+        return;
+    }
+    QStringList names;
+    for (const QListWidgetItem* item : selected)
+        names << item->text();
+    QString question = QString("确定要删除选中的 %1 个模板吗？\n\n").arg(names.size()) + names.mid(0, 5).join("\n");
+    if (names.size() > 5)
+        question += "\n...";
+    if (!dialogs_.question(this, "确认批量删除", question, QMessageBox::No))
+        return;
+    try {
+        const fs::path folder(document_generator_.template_dir());
+        int success_count = 0;
+        QStringList failures;
+        for (const QString& name : names) {
+            const fs::path file = folder / path_to_std(name);
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(file, ec))) {
+                failures << name + ": 文件不存在";
+                continue;
+            }
+            if (const std::error_code removal = remove_entry(file))
+                failures << name + ": " + to_qt(removal.message());
+            else
+                ++success_count;
+        }
+        rescan();
+        update_ui();
+        QString text = QString("成功删除 %1 个模板").arg(success_count);
+        if (!failures.isEmpty())
+            text += "\n\n删除失败的模板:\n" + failures.join("\n");
+        dialogs_.information(this, "批量删除结果", text);
+    } catch (const std::exception& e) {
+        dialogs_.warning(this, "错误", "批量删除过程中出错: " + QString::fromUtf8(e.what()));
+    }
+}

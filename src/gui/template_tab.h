@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/document_generator.h"
+#include "gui/dialog_seam.h"
+
+class QListWidget;
+class QPushButton;
+
+// The second tab: the template list, adding several .docx files at once, removing the current template or the
+// whole selection.
+class TemplateTab : public QWidget {
+    Q_OBJECT
+public:
+    TemplateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
+
+    // Rebuilds the list from the core's template list, in its order.
+    void update_ui();
+    void add_template();
+    // Deletes the file of the list's current item after asking; the list is rescanned only when that worked.
+    void remove_template();
+    // Deletes the files of every selected item after asking; always rescans afterwards.
+    void batch_remove_templates();
+
+    QListWidget* template_list() const { return template_list_; }
+    QPushButton* add_button() const { return add_button_; }
+    QPushButton* remove_button() const { return remove_button_; }
+    QPushButton* batch_remove_button() const { return batch_remove_button_; }
+
+private:
+    void init_ui();
+    void rescan();
+
+    DocumentGenerator& document_generator_;
+    DialogSeam& dialogs_;
+    QListWidget* template_list_ = nullptr;
+    QPushButton* add_button_ = nullptr;
+    QPushButton* remove_button_ = nullptr;
+    QPushButton* batch_remove_button_ = nullptr;
+};

@@ -1,0 +1,267 @@
+#include "gui/variable_editor.h"
+
+#include <set>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "common/unicode_text.h"
+#include "gui/guarded.h"
+#include "gui/project_tab.h"
+#include "gui/qt_text.h"
+
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string trimmed_cell(const QTableWidgetItem* item) {
+    return text::trim(to_std(item->text()));
+}
+
+} // namespace
+
+VariableEditor::VariableEditor(ProjectTab& parent, DialogSeam& dialogs)
+    : QGroupBox("项目变量", &parent), parent_(parent), dialogs_(dialogs) {
+    init_ui();
+}
+
+void VariableEditor::init_ui() {
+    auto* column = new QVBoxLayout(this);
+    variable_table_ = new QTableWidget(0, 2);
+    variable_table_->setObjectName("variable_table");
+    variable_table_->setHorizontalHeaderLabels({"变量名", "变量值"});
+    variable_table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    column->addWidget(variable_table_);
+
+    auto* row = new QHBoxLayout;
+    const struct {
+        const char* object_name;
+        const char* label;
+        void (VariableEditor::*operation)();
+    } buttons[] = {
+        {"add_button", "添加变量", &VariableEditor::add_variable},
+        {"insert_above_button", "上方插入", &VariableEditor::insert_above},
+        {"insert_below_button", "下方插入", &VariableEditor::insert_below},
+        {"move_up_button", "上移", &VariableEditor::move_up},
+        {"move_down_button", "下移", &VariableEditor::move_down},
+        {"remove_button", "删除变量", &VariableEditor::remove_variable},
+        {"paste_button", "粘贴表格数据", &VariableEditor::paste_table_data},
+        {"save_button", "保存变量", &VariableEditor::save_variables},
+        {"refresh_button", "刷新变量", &VariableEditor::refresh_variables},
+    };
+    for (const auto& spec : buttons) {
+        auto* button = new QPushButton(spec.label);
+        button->setObjectName(spec.object_name);
+        const auto operation = spec.operation;
+        connect(button, &QPushButton::clicked, this,
+                [this, operation] { run_guarded(this, dialogs_, [this, operation] { (this->*operation)(); }); });
+        row->addWidget(button);
+    }
+    row->addStretch();
+    column->addLayout(row);
+}
+
+void VariableEditor::clear() {
+    variable_table_->setRowCount(0);
+    project_id_.reset();
+}
+
+void VariableEditor::set_variables(const ordered_json& variables, const std::string& project_id) {
+    clear();
+    project_id_ = project_id;
+    if (!variables.is_object())
+        return;
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        add_row(to_qt(it.key()), to_qt(it->is_string() ? it->get<std::string>() : it->dump()));
+}
+
+void VariableEditor::add_row(const QString& key, const QString& value) {
+    const int row = variable_table_->rowCount();
+    variable_table_->insertRow(row);
+    variable_table_->setItem(row, 0, new QTableWidgetItem(key));
+    variable_table_->setItem(row, 1, new QTableWidgetItem(value));
+}
+
+void VariableEditor::insert_row_for_typing(int row) {
+    variable_table_->insertRow(row);
+    variable_table_->setItem(row, 0, new QTableWidgetItem);
+    variable_table_->setItem(row, 1, new QTableWidgetItem);
+    variable_table_->setCurrentCell(row, 0);
+    variable_table_->editItem(variable_table_->item(row, 0));
+}
+
+void VariableEditor::add_variable() {
+    insert_row_for_typing(variable_table_->rowCount());
+    _update_status("添加了新变量");
+}
+
+void VariableEditor::insert_above() {
+    const int current = variable_table_->currentRow();
+    insert_row_for_typing(current < 0 ? 0 : current);
+    _update_status("在上方插入了新变量");
+}
+
+void VariableEditor::insert_below() {
+    const int current = variable_table_->currentRow();
+    if (current < 0) {
+        add_variable();
+        return;
+    }
+    insert_row_for_typing(current + 1);
+    _update_status("在下方插入了新变量");
+}
+
+void VariableEditor::swap_rows(int row) {
+    for (int column = 0; column < 2; ++column) {
+        QTableWidgetItem* upper = variable_table_->takeItem(row, column);
+        QTableWidgetItem* lower = variable_table_->takeItem(row + 1, column);
+        variable_table_->setItem(row, column, lower);
+        variable_table_->setItem(row + 1, column, upper);
+    }
+}
+
+void VariableEditor::move_up() {
+    const int current = variable_table_->currentRow();
+    if (current <= 0) {
+        dialogs_.information(this, "提示", "已经是第一行了");
+        return;
+    }
+    swap_rows(current - 1);
+    variable_table_->setCurrentCell(current - 1, 0);
+    _update_status("变量上移成功");
+}
+
+void VariableEditor::move_down() {
+    const int current = variable_table_->currentRow();
+    if (current < 0 || current >= variable_table_->rowCount() - 1) {
+        dialogs_.information(this, "提示", "已经是最后一行了");
+        return;
+    }
+    swap_rows(current);
+    variable_table_->setCurrentCell(current + 1, 0);
+    _update_status("变量下移成功");
+}
+
+void VariableEditor::remove_variable() {
+    std::set<int> rows;
+    for (const QModelIndex& index : variable_table_->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        variable_table_->removeRow(*it);
+    if (!rows.empty())
+        _update_status("变量已删除");
+}
+
+void VariableEditor::paste_table_data() {
+    const QString clipboard_text = QApplication::clipboard()->text();
+    if (clipboard_text.isEmpty()) {
+        dialogs_.warning(this, "警告", "剪贴板为空");
+        return;
+    }
+    try {
+        import_text(to_std(clipboard_text));
+    } catch (const std::exception& e) {
+        dialogs_.warning(this, "错误", "导入数据失败: " + QString::fromUtf8(e.what()));
+    }
+}
+
+void VariableEditor::import_text(const std::string& clipboard_text) {
+    const std::string whole = text::trim(clipboard_text);
+    int count = 0;
+    std::size_t start = 0;
+    while (start <= whole.size()) {
+        std::size_t end = whole.find('\n', start);
+        if (end == std::string::npos)
+            end = whole.size();
+        const std::string line = whole.substr(start, end - start);
+        start = end + 1;
+        if (text::trim(line).empty())
+            continue;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        const std::string name = text::trim(line.substr(0, tab));
+        const std::string value = text::trim(line.substr(tab + 1));
+        if (name.empty())
+            continue;
+        int found = -1;
+        for (int row = 0; row < variable_table_->rowCount() && found < 0; ++row) {
+            const QTableWidgetItem* item = variable_table_->item(row, 0);
+            if (item && trimmed_cell(item) == name)
+                found = row;
+        }
+        if (found >= 0)
+            variable_table_->setItem(found, 1, new QTableWidgetItem(to_qt(value)));
+        else
+            add_row(to_qt(name), to_qt(value));
+        ++count;
+    }
+    if (count > 0) {
+        const QString message = QString("成功导入 %1 个变量").arg(count);
+        dialogs_.information(this, "成功", message);
+        _update_status(message);
+    } else {
+        dialogs_.warning(this, "警告", "未找到有效的表格数据，请确保从Excel或Word表格复制两列数据（变量名和变量值）");
+    }
+}
+
+void VariableEditor::save_variables() {
+    if (!project_id_) {
+        dialogs_.warning(this, "警告", "请先选择一个项目");
+        return;
+    }
+    ordered_json variables = ordered_json::object();
+    for (int row = 0; row < variable_table_->rowCount(); ++row) {
+        const QTableWidgetItem* name_item = variable_table_->item(row, 0);
+        const QTableWidgetItem* value_item = variable_table_->item(row, 1);
+        if (!name_item || !value_item)
+            continue;
+        const std::string name = trimmed_cell(name_item);
+        const std::string value = trimmed_cell(value_item);
+        if (name.empty() || value.empty())
+            continue;
+        variables[name] = value;
+    }
+    DocumentGenerator& generator = parent_.document_generator();
+    if (!generator.update_variables(*project_id_, variables)) {
+        // Unknown project, or projects.json could not be written (the core then keeps the previous table).
+        if (!generator.projects.contains(*project_id_))
+            dialogs_.warning(this, "错误", "变量保存失败");
+        else
+            dialogs_.warning(this, "错误", to_qt(generator.last_save_error()));
+        return;
+    }
+    parent_.update_ui();
+    dialogs_.information(this, "成功", "变量保存成功并已自动同步到所有项目");
+    _update_status("变量保存成功");
+}
+
+void VariableEditor::refresh_variables() {
+    if (!project_id_) {
+        dialogs_.warning(this, "警告", "请先选择一个项目");
+        return;
+    }
+    const ordered_json& projects = parent_.document_generator().projects;
+    auto it = projects.find(*project_id_);
+    if (it == projects.end()) {
+        dialogs_.warning(this, "错误", "项目不存在或已被删除");
+        return;
+    }
+    const bool has_map = it->is_object() && it->contains("variables") && (*it)["variables"].is_object();
+    const std::string id = *project_id_;
+    set_variables(has_map ? (*it)["variables"] : ordered_json::object(), id);
+    _update_status("变量已刷新");
+}
+
+void VariableEditor::_update_status(const QString& message) {
+    if (auto* main_window = qobject_cast<QMainWindow*>(parent_.window()))
+        main_window->statusBar()->showMessage(message, 3000);
+}

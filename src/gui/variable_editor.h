@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QGroupBox>
+#include <nlohmann/json.hpp>
+
+#include "gui/dialog_seam.h"
+
+class QPushButton;
+class QTableWidget;
+class ProjectTab;
+
+// The "项目变量" group of the project tab: one project's variable map as an editable two-column table. Edits stay in
+// the table until "保存变量" stores the whole table as the project's map (carried over to every other project).
+class VariableEditor : public QGroupBox {
+    Q_OBJECT
+public:
+    VariableEditor(ProjectTab& parent, DialogSeam& dialogs);
+
+    // No rows, no project.
+    void clear();
+    // Loads the rows of a variable map, in map order, for the given project.
+    void set_variables(const nlohmann::ordered_json& variables, const std::string& project_id);
+    // Appends a row holding the two texts; the current cell stays where it was.
+    void add_row(const QString& key = QString(), const QString& value = QString());
+
+    void add_variable();
+    void insert_above();
+    void insert_below();
+    void move_up();
+    void move_down();
+    // Removes every row that holds a selected cell, without asking.
+    void remove_variable();
+    // Imports tab-separated rows from the clipboard: name before the first tab, the rest of the line as value.
+    void paste_table_data();
+    void save_variables();
+    // Reloads the table from the project table in memory, dropping unsaved edits.
+    void refresh_variables();
+
+    const std::optional<std::string>& project_id() const { return project_id_; }
+    QTableWidget* variable_table() const { return variable_table_; }
+
+private:
+    void init_ui();
+    // Inserts an empty row at `row`, makes its name cell current and opens it for typing.
+    void insert_row_for_typing(int row);
+    // Exchanges rows `row` and `row + 1`, each keeping its own items.
+    void swap_rows(int row);
+    void import_text(const std::string& clipboard_text);
+    // Shows a message in the main window's status bar for 3000 ms.
+    void _update_status(const QString& message);
+
+    ProjectTab& parent_;
+    DialogSeam& dialogs_;
+    std::optional<std::string> project_id_;
+    QTableWidget* variable_table_ = nullptr;
+};

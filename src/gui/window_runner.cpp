@@ -1,0 +1,26 @@
+#include "gui/window_runner.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <QApplication>
+
+#include "gui/display_probe.h"
+#include "gui/main_window.h"
+
+DocumentGenerator::WindowRunner make_window_runner(int argc, char** argv) {
+    // QApplication keeps a reference to argc for its whole life, so it lives in the runner.
+    auto argc_holder = std::make_shared<int>(argc);
+    return [argc_holder, argv](DocumentGenerator& generator) -> int {
+        // Qt aborts the process when its platform cannot start; find that out first and let the core fall back.
+        if (auto reason = display_unavailable_reason(process_display_environment(*argc_holder, argv)))
+            throw std::runtime_error(*reason);
+        QApplication app(*argc_holder, argv);
+        QApplication::setApplicationName("Quorvane");
+        MainWindow window(generator);
+        window.setWindowTitle("Quorvane");
+        window.resize(900, 700);
+        window.show();
+        return QApplication::exec();
+    };
+}

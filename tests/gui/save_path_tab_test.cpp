@@ -1,0 +1,66 @@
+#include "gui/save_path_tab.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "gui_fixture.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+class SavePathTabTest : public GuiTest {};
+
+TEST_F(SavePathTabTest, ShowsSaveFolderFromConfig) {
+    SavePathTab tab(make_generator(), *dialogs);
+    EXPECT_EQ(tab.path_label()->text().toStdString(), save_dir.string());
+    EXPECT_EQ(tab.select_button()->text(), "选择保存路径...");
+    EXPECT_TRUE(tab.path_label()->wordWrap());
+}
+
+TEST_F(SavePathTabTest, ChosenFolderIsStoredAndReported) {
+    SavePathTab tab(make_generator(), *dialogs);
+    const fs::path chosen = dir / "新目录";
+    fs::create_directories(chosen);
+    dialogs->directories.push_back(QString::fromStdString(chosen.string()));
+    QTest::mouseClick(tab.select_button(), Qt::LeftButton);
+
+    ASSERT_EQ(dialogs->choosers.size(), 1u);
+    EXPECT_EQ(dialogs->choosers[0].caption, "选择保存路径");
+    EXPECT_EQ(dialogs->choosers[0].start_dir.toStdString(), save_dir.string());
+    EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box(
+                                  "成功", "保存路径已更新为:\n" + QString::fromStdString(chosen.string()))}));
+    EXPECT_EQ(dialogs->parents, std::vector<QWidget*>({&tab}));
+    EXPECT_EQ(tab.path_label()->text().toStdString(), chosen.string());
+    const auto config = ordered_json::parse(testing_support::read_text(app_dir / "config.json"));
+    EXPECT_EQ(config["save_path"], chosen.string());
+}
+
+TEST_F(SavePathTabTest, ChoosingTheSameFolderAgainWritesTheFileAgain) {
+    SavePathTab tab(make_generator(), *dialogs);
+    fs::remove(app_dir / "config.json");
+    dialogs->directories.push_back(QString::fromStdString(save_dir.string()));
+    tab.select_path();
+    EXPECT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_TRUE(fs::exists(app_dir / "config.json"));
+}
+
+TEST_F(SavePathTabTest, CancelChangesNothingAndShowsNothing) {
+    SavePathTab tab(make_generator(), *dialogs);
+    const std::string before = testing_support::read_text(app_dir / "config.json");
+    dialogs->directories.push_back(QString());
+    tab.select_path();
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(tab.path_label()->text().toStdString(), save_dir.string());
+    EXPECT_EQ(testing_support::read_text(app_dir / "config.json"), before);
+}
+
+TEST_F(SavePathTabTest, FolderGoneBeforeStoringIsRejected) {
+    SavePathTab tab(make_generator(), *dialogs);
+    const std::string before = testing_support::read_text(app_dir / "config.json");
+    dialogs->directories.push_back(QString::fromStdString((dir / "vanished").string()));
+    tab.select_path();
+    EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({warning_box("错误", "无效的路径，请选择一个存在的目录")}));
+    EXPECT_EQ(tab.path_label()->text().toStdString(), save_dir.string());
+    EXPECT_EQ(testing_support::read_text(app_dir / "config.json"), before);
+}

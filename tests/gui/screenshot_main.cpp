@@ -1,0 +1,124 @@
+// Makes the README screenshots: the window with sample projects and templates, on the project tab with a project
+// shown, and on the generation tab after a batch made by the real engine. Not a test; run by
+// scripts/gui-screenshots.sh under Xvfb. Usage: gui_screenshot OUTPUT_FOLDER
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include "docx/docx_fixture.h"
+#include "gui/generate_tab.h"
+#include "gui/main_window.h"
+#include "gui/project_tab.h"
+#include "projects/project_store.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+// Goes ahead at every confirmation and declines to open folders, so a batch runs through unattended.
+class UnattendedDialogs : public DialogSeam {
+public:
+    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon, const QString& title, const QString&,
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) override {
+        if (buttons == QMessageBox::Ok)
+            return QMessageBox::Ok;
+        return title == "完成" || title == "成功" ? QMessageBox::No : QMessageBox::Yes;
+    }
+    QString existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
+    QStringList open_file_names(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    int run_modal(QDialog&) override { return QDialog::Rejected; }
+};
+
+ordered_json variables(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    ordered_json map = ordered_json::object();
+    for (const auto& [name, value] : entries)
+        map[name] = value;
+    return map;
+}
+
+void write_sample_data(const fs::path& root) {
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    fs::create_directories(root / "输出");
+    ordered_json config = ordered_json::object();
+    config["save_path"] = (root / "输出").string();
+    config["template_dir"] = (root / "模板").string();
+    testing_support::write_text(app / "config.json", dump_store_json(config, 4));
+    fs::create_directories(root / "模板");
+    for (const char* name : {"施工合同.docx", "验收报告.docx", "付款申请.docx"})
+        fixture::write_zip(root / "模板" / name, fixture::word_package(fixture::paragraph("{项目名称} - {甲方}") +
+                                                                       fixture::paragraph("合同金额：{金额}")));
+    ordered_json table = ordered_json::object();
+    const struct {
+        const char* id;
+        const char* name;
+        const char* description;
+        const char* manager;
+        ordered_json vars;
+    } projects[] = {
+        {"XM-2024-001", "滨江花园二期", "住宅楼主体施工\n含地下车库", "张伟",
+         variables({{"{项目名称}", "滨江花园二期"}, {"{甲方}", "滨江置业有限公司"}, {"{金额}", "1,280万元"}})},
+        {"XM-2024-002", "科技园三号楼", "办公楼装修工程", "李娜",
+         variables({{"{项目名称}", "科技园三号楼"}, {"{甲方}", "高新科技园管委会"}, {"{金额}", "460万元"}})},
+        {"XM-2024-003", "市民中心广场", "景观与道路改造", "王强",
+         variables({{"{项目名称}", "市民中心广场"}, {"{甲方}", "市城建局"}, {"{金额}", "890万元"}})},
+        {"XM-2024-004", "西湖路管网改造", "雨污分流管网", "刘洋",
+         variables({{"{项目名称}", "西湖路管网改造"}, {"{甲方}", "市水务集团"}, {"{金额}", "315万元"}})},
+    };
+    for (const auto& p : projects)
+        table[p.id] = make_project_record(p.id, p.name, p.description, p.manager, "2024-05-20 09:30:00", p.vars);
+    testing_support::write_text(app / "projects.json", dump_store_json(table, 2));
+}
+
+bool save_shot(QWidget& window, const fs::path& path) {
+    // Layout requests travel up one level per pass; let them all settle before the picture is taken.
+    for (int pass = 0; pass < 5; ++pass)
+        QApplication::processEvents();
+    if (window.grab().save(QString::fromStdString(path.string())))
+        return true;
+    std::cerr << "cannot write " << path << std::endl;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: gui_screenshot OUTPUT_FOLDER" << std::endl;
+        return 2;
+    }
+    const fs::path output = fs::absolute(argv[1]);
+    fs::create_directories(output);
+    testing_support::TempDir root;
+    write_sample_data(root.path());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quorvane");
+    std::istringstream in;
+    std::ostringstream diagnostics;
+    DocumentGenerator generator((root / "app").string(), in, diagnostics, [] { return std::time_t(1716168600); });
+    MainWindow window(generator, std::make_shared<UnattendedDialogs>());
+    window.setWindowTitle("Quorvane");
+    window.resize(900, 700);
+    window.show();
+    QApplication::processEvents();
+
+    bool ok = save_shot(window, output / "save_path_tab.png");
+
+    window.tabs()->setCurrentWidget(window.project_tab());
+    window.project_tab()->on_project_selected(window.project_tab()->project_list()->item(0));
+    ok = save_shot(window, output / "project_tab.png") && ok;
+
+    window.tabs()->setCurrentWidget(window.generate_tab());
+    GenerateTab* tab = window.generate_tab();
+    tab->batch_generate();
+    ok = save_shot(window, output / "generate_tab_batch.png") && ok;
+    return ok ? 0 : 1;
+}

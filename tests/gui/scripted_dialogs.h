@@ -1,0 +1,56 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include <QDialog>
+
+#include "gui/dialog_seam.h"
+
+// One message box as the window asked for it.
+struct ShownMessage {
+    QMessageBox::Icon kind = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::NoButton;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    bool operator==(const ShownMessage& other) const;
+};
+void PrintTo(const ShownMessage& message, std::ostream* out);
+
+ShownMessage warning_box(const QString& title, const QString& text);
+ShownMessage information_box(const QString& title, const QString& text);
+ShownMessage question_box(const QString& title, const QString& text, QMessageBox::StandardButton default_button);
+
+// One call of a file or folder chooser.
+struct ChooserCall {
+    QString caption;
+    QString start_dir;
+    QString filter;
+};
+
+// The test double of the dialog seam: records every box and chooser, answers from queues. A question, chooser or
+// form without a queued answer fails the test and is answered No, cancelled or rejected.
+class ScriptedDialogs : public DialogSeam {
+public:
+    QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon kind, const QString& title,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton default_button) override;
+    QString existing_directory(QWidget* parent, const QString& caption, const QString& start_dir) override;
+    QStringList open_file_names(QWidget* parent, const QString& caption, const QString& start_dir,
+                                const QString& filter) override;
+    int run_modal(QDialog& dialog) override;
+
+    std::vector<ShownMessage> shown;
+    std::vector<QWidget*> parents;
+    // Called as each box is shown, before it is answered.
+    std::function<void(const ShownMessage&)> on_show;
+    std::vector<ChooserCall> choosers;
+    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<QString> directories;
+    std::deque<QStringList> file_lists;
+    // Each form gets the next function, which fills in fields, presses buttons and returns the dialog's result.
+    std::deque<std::function<int(QDialog&)>> forms;
+};

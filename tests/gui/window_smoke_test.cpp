@@ -1,0 +1,117 @@
+// The real program in window mode: under a virtual X server it opens its window, and closing that window ends it
+// with status 0 and nothing written; with no display at all it falls back to the console menu.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "virtual_display.h"
+
+namespace fs = std::filesystem;
+using testing_support::install_binary;
+using testing_support::menu_text;
+using testing_support::read_text;
+using testing_support::run_program;
+using testing_support::TempDir;
+using testing_support::write_text;
+
+namespace {
+
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return false;
+    return info.si_pid == 0;
+}
+
+// Starts the program in `dir` on the given display, standard output and error going to files in `io`.
+pid_t start_window_program(const fs::path& binary, const fs::path& dir, const std::string& display,
+                           const fs::path& io) {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (chdir(dir.c_str()) != 0)
+        _exit(126);
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Every regular file under `dir` with its content.
+std::map<std::string, std::string> files_under(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), dir).string()] = read_text(entry.path());
+    return files;
+}
+
+} // namespace
+
+TEST(WindowSmoke, ClosingTheWindowExitsWithZeroAndWritesNothing) {
+    TempDir dir;
+    TempDir io;
+    const fs::path binary = install_binary(dir.path());
+    write_text(dir / "projects.json", R"({"p1": {"id": "p1", "name": "项目一", "description": "", "manager": "",)"
+                                      R"( "create_time": "2024-01-01 00:00:00", "variables": {}}})");
+    const auto before = files_under(dir.path());
+
+    VirtualDisplay display;
+    WindowWatcher watcher(display.name());
+    const pid_t pid = start_window_program(binary, dir.path(), display.name(), io.path());
+    const xcb_window_t window = watcher.wait_for_window("Quorvane", 60, still_running, pid);
+    ASSERT_NE(window, 0u) << "no window; stdout:\n"
+                          << read_text(io / "stdout") << "\nstderr:\n"
+                          << read_text(io / "stderr");
+    // The window asks for 900x700; Qt widens it when the tabs' buttons need more room in the current font.
+    const auto [width, height] = watcher.size_of(window);
+    EXPECT_GE(width, 900);
+    EXPECT_EQ(height, 700);
+
+    watcher.request_close(window);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(io / "stdout"), "");
+    EXPECT_EQ(files_under(dir.path()), before);
+    EXPECT_TRUE(fs::is_directory(dir / "templates"));
+    EXPECT_TRUE(fs::is_directory(dir / "output"));
+}
+
+TEST(WindowSmoke, WithoutAnyDisplayTheConsoleMenuTakesOver) {
+    TempDir dir;
+    const fs::path binary = install_binary(dir.path());
+    const auto result =
+        run_program(binary, dir.path(), {}, "5\n", {"-DISPLAY", "-WAYLAND_DISPLAY", "-QT_QPA_PLATFORM"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, "启动图形界面失败: 没有可连接的图形显示（未设置 DISPLAY 或 WAYLAND_DISPLAY）\n"
+                             "切换到命令行模式...\n" +
+                                 menu_text() + "感谢使用Quorvane，再见！\n");
+}
+
+TEST(WindowSmoke, UnreachableDisplayFallsBackInsteadOfAborting) {
+    TempDir dir;
+    const fs::path binary = install_binary(dir.path());
+    // A display number no server listens on: nothing at its socket.
+    const std::string display = ":" + std::to_string(60000 + getpid() % 5000);
+    const auto result = run_program(binary, dir.path(), {"--gui"}, "5\n",
+                                    {"-WAYLAND_DISPLAY", "-QT_QPA_PLATFORM", "DISPLAY=" + display});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, "启动图形界面失败: 无法连接到图形显示 '" + display + "'\n切换到命令行模式...\n" +
+                                 menu_text() + "感谢使用Quorvane，再见！\n");
+}
