@@ -38,19 +38,19 @@ const std::string kNs = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocess
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 const std::string kRunProps = "<w:rPr><w:rFonts w:ascii=\"Calibri\" w:eastAsia=\"宋体\" w:hAnsi=\"Calibri\"/>"
                               "<w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/></w:rPr>";
-const char *const kChinese[] = {"本项目的建设目标是提高区域供水能力，", "工程总投资由建设单位统一筹措，",
+const char* const kChinese[] = {"本项目的建设目标是提高区域供水能力，", "工程总投资由建设单位统一筹措，",
                                 "施工期间应严格遵守安全生产管理规定，", "监理单位负责对工程质量进行全过程控制，"};
-const char *const kLatin[] = {"The contractor shall submit the schedule within ten days. ",
+const char* const kLatin[] = {"The contractor shall submit the schedule within ten days. ",
                               "All materials comply with GB 50204 and ISO 9001. ",
                               "Payment terms follow clause 14.3 of the agreement. "};
 constexpr int kVariables = 20;
 constexpr int kParagraphsPerPage = 12;
 
-std::string run(const std::string &text) {
+std::string run(const std::string& text) {
     return "<w:r w:rsidRPr=\"00A1B2C3\">" + kRunProps + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
 }
 
-std::string paragraph(int n, std::mt19937 &rng) {
+std::string paragraph(int n, std::mt19937& rng) {
     std::string text = std::string(kChinese[rng() % 4]) + kLatin[rng() % 3] + kChinese[rng() % 4];
     std::string runs;
     if (n % 10 == 3) {
@@ -67,7 +67,7 @@ std::string paragraph(int n, std::mt19937 &rng) {
            runs + "</w:p>";
 }
 
-std::string table(int rows, int &n, std::mt19937 &rng) {
+std::string table(int rows, int& n, std::mt19937& rng) {
     std::string out = "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
                       "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/>"
                       "</w:tblGrid>";
@@ -88,16 +88,16 @@ struct Template {
 // libzip reads the buffers at zip_close, so the texts are kept here until then.
 std::deque<std::string> pending;
 
-void add_entry(zip_t *archive, const std::string &name, std::string text, bool stored) {
-    const std::string &content = pending.emplace_back(std::move(text));
-    zip_source_t *source = zip_source_buffer(archive, content.data(), content.size(), 0);
+void add_entry(zip_t* archive, const std::string& name, std::string text, bool stored) {
+    const std::string& content = pending.emplace_back(std::move(text));
+    zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
     const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0)
         throw std::runtime_error("zip_file_add " + name);
     zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 6);
 }
 
-Template make_template(const fs::path &path, int pages) {
+Template make_template(const fs::path& path, int pages) {
     std::mt19937 rng(pages);
     const int sections = std::max(1, pages / 10);
     std::string body;
@@ -149,11 +149,11 @@ Template make_template(const fs::path &path, int pages) {
     types += "</Types>";
 
     std::string picture(100'000, '\0');
-    for (auto &c : picture)
+    for (auto& c : picture)
         c = static_cast<char>(rng());
 
     int code = 0;
-    zip_t *archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         throw std::runtime_error("cannot create " + path.string());
     add_entry(archive, "[Content_Types].xml", types, false);
@@ -164,7 +164,7 @@ Template make_template(const fs::path &path, int pages) {
               false);
     add_entry(archive, "word/document.xml", document, false);
     add_entry(archive, "word/_rels/document.xml.rels", rels, false);
-    for (const auto &[name, xml] : stories)
+    for (const auto& [name, xml] : stories)
         add_entry(archive, name, xml, false);
     add_entry(archive, "word/media/image1.png", picture, true);
     if (zip_close(archive) != 0)
@@ -172,7 +172,7 @@ Template make_template(const fs::path &path, int pages) {
     pending.clear();
 
     Template t{path, document.size()};
-    for (const auto &story : stories)
+    for (const auto& story : stories)
         t.xml_bytes += story.second.size();
     return t;
 }
@@ -184,7 +184,7 @@ generation::VariableMap variables() {
     return map;
 }
 
-void engine(const fs::path &template_path, const fs::path &out_folder) {
+void engine(const fs::path& template_path, const fs::path& out_folder) {
     generation::GenerationRequest request;
     request.project_id = "P";
     request.template_name = template_path.filename().string();
@@ -201,17 +201,17 @@ void engine(const fs::path &template_path, const fs::path &out_folder) {
 
 struct XmlWriter : pugi::xml_writer {
     std::string out;
-    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), size); }
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
-void bare_minimum(const fs::path &template_path, const fs::path &out_folder) {
+void bare_minimum(const fs::path& template_path, const fs::path& out_folder) {
     static int counter = 0;
     int code = 0;
-    zip_t *in = zip_open(template_path.c_str(), ZIP_RDONLY, &code);
+    zip_t* in = zip_open(template_path.c_str(), ZIP_RDONLY, &code);
     if (!in)
         throw std::runtime_error("bare: open");
     const fs::path out_path = out_folder / ("bare_" + std::to_string(counter++) + ".docx");
-    zip_t *out = zip_open(out_path.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+    zip_t* out = zip_open(out_path.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
     const auto vars = variables();
     std::vector<std::string> buffers;
     const zip_int64_t count = zip_get_num_entries(in, 0);
@@ -220,12 +220,12 @@ void bare_minimum(const fs::path &template_path, const fs::path &out_folder) {
         const std::string name = zip_get_name(in, static_cast<zip_uint64_t>(i), 0);
         const bool xml =
             name == "word/document.xml" || name.rfind("word/header", 0) == 0 || name.rfind("word/footer", 0) == 0;
-        zip_source_t *source;
+        zip_source_t* source;
         if (xml) {
             zip_stat_t st;
             zip_stat_index(in, static_cast<zip_uint64_t>(i), 0, &st);
-            char *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(st.size));
-            zip_file_t *f = zip_fopen_index(in, static_cast<zip_uint64_t>(i), 0);
+            char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(st.size));
+            zip_file_t* f = zip_fopen_index(in, static_cast<zip_uint64_t>(i), 0);
             zip_fread(f, buffer, st.size);
             zip_fclose(f);
             pugi::xml_document doc;
@@ -235,7 +235,7 @@ void bare_minimum(const fs::path &template_path, const fs::path &out_folder) {
                 pugi::xml_node text = t.node().first_child();
                 std::string value = text.value();
                 bool changed = false;
-                for (const auto &[k, v] : vars) {
+                for (const auto& [k, v] : vars) {
                     for (auto at = value.find(k); at != std::string::npos; at = value.find(k, at + v.size())) {
                         value.replace(at, k.size(), v);
                         changed = true;
@@ -260,13 +260,13 @@ void bare_minimum(const fs::path &template_path, const fs::path &out_folder) {
     zip_discard(in);
 }
 
-double seconds(const std::function<void()> &work) {
+double seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-long kib_from_status(const char *field) {
+long kib_from_status(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
@@ -276,7 +276,7 @@ long kib_from_status(const char *field) {
 }
 
 // Peak resident memory added by one run of `work`, measured in a child process, in KiB.
-long peak_kib(const std::function<void()> &work) {
+long peak_kib(const std::function<void()>& work) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
         return -1;
@@ -307,7 +307,7 @@ double median(std::vector<double> v) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char pattern[] = "/tmp/quorvane-bench-XXXXXX";
     if (!mkdtemp(pattern))
@@ -315,8 +315,8 @@ int main(int argc, char **argv) {
     const fs::path dir = pattern;
     std::printf("%-8s %9s %9s %10s %10s %6s %10s %10s %7s %7s\n", "size", "file KiB", "XML KiB", "engine ms", "bare ms",
                 "ratio", "engine KiB", "bare KiB", "eng/XML", "bare/XML");
-    for (const auto &[label, pages] :
-         std::vector<std::pair<const char *, int>>{{"small", 2}, {"medium", 50}, {"large", 500}}) {
+    for (const auto& [label, pages] :
+         std::vector<std::pair<const char*, int>>{{"small", 2}, {"medium", 50}, {"large", 500}}) {
         const Template t = make_template(dir / (std::string(label) + ".docx"), pages);
         std::vector<double> engine_times, bare_times;
         for (int i = 0; i < repetitions; ++i) {

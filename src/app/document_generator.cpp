@@ -40,7 +40,9 @@ std::string DocumentGenerator::get_app_dir() {
         .string();
 }
 
-std::string DocumentGenerator::read_line() { return read_console_line(*in_); }
+std::string DocumentGenerator::read_line() {
+    return read_console_line(*in_);
+}
 
 void DocumentGenerator::keep_broken_file(const fs::path& file, bool& broken) {
     if (!broken)

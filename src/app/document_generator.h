@@ -38,7 +38,8 @@ public:
     // The application directory: the folder of the running executable, absolute.
     static std::string get_app_dir();
 
-    // Settings. load_config reads config.json (defaults when absent, with a warning when unreadable) and writes nothing.
+    // Settings. load_config reads config.json (defaults when absent, with a warning when unreadable) and writes
+    // nothing.
     nlohmann::ordered_json load_config();
     // Writes the whole settings map; throws fileutil::FileError when it cannot.
     void save_config();

@@ -52,7 +52,8 @@ void DocumentGenerator::batch_process_documents() {
     try {
         if (!list_projects() || !list_templates())
             return;
-        auto choose = [&](const char* prompt, std::size_t count, const char* out_of_range) -> std::optional<std::size_t> {
+        auto choose = [&](const char* prompt, std::size_t count,
+                          const char* out_of_range) -> std::optional<std::size_t> {
             out() << prompt << std::flush;
             const generation::ListIndex entry = generation::parse_list_index(read_line(), count);
             if (entry.kind == generation::ListIndex::NotANumber) {

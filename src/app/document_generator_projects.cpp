@@ -91,9 +91,9 @@ Result DocumentGenerator::add_project_info(std::optional<std::string> project_id
         }
     }
     ordered_json previous = projects;
-    projects[id] = make_project_record(id, name, project_desc.value_or(""), project_manager.value_or(""),
-                                       fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"),
-                                       std::move(*variables));
+    projects[id] =
+        make_project_record(id, name, project_desc.value_or(""), project_manager.value_or(""),
+                            fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
     if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
         return saved;
     if (cli_mode)

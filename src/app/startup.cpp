@@ -28,8 +28,8 @@ int run_startup(const std::vector<std::string>& args, DocumentGenerator::WindowR
             continue;
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder))
-            std::cout << "警告: 无法创建文件夹 '" << folder << "': "
-                      << (ec ? ec.message() : std::string("同名文件已存在")) << std::endl;
+            std::cout << "警告: 无法创建文件夹 '" << folder
+                      << "': " << (ec ? ec.message() : std::string("同名文件已存在")) << std::endl;
     }
     DocumentGenerator generator;
     if (has_gui)

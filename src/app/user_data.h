@@ -11,5 +11,6 @@ std::filesystem::path user_data_folder(const char* xdg_data_home, const std::str
 // Creates `user_dir` and copies in each shipped store file it lacks. In the shipped config.json a relative
 // save_path is taken against the working folder and a relative template_dir against `user_dir`, as the defaults
 // of a settings file would give them for this user. Problems are reported as warnings on `out`; returns `user_dir`.
-std::filesystem::path prepare_user_data_folder(const std::filesystem::path& shipped, const std::filesystem::path& user_dir,
-                                               const std::filesystem::path& cwd, std::ostream& out);
+std::filesystem::path prepare_user_data_folder(const std::filesystem::path& shipped,
+                                               const std::filesystem::path& user_dir, const std::filesystem::path& cwd,
+                                               std::ostream& out);

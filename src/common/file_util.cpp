@@ -4,15 +4,17 @@
 #include <sstream>
 #include <system_error>
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
 namespace fileutil {
 namespace {
 
-std::string describe(const std::error_code& ec) { return ec.message(); }
+std::string describe(const std::error_code& ec) {
+    return ec.message();
+}
 
 } // namespace
 
@@ -61,7 +63,8 @@ void copy_file_with_times(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     struct stat st {};
     if (::stat(from.c_str(), &st) != 0)
-        throw FileError("无法读取文件 " + from.string() + " 的属性: " + std::error_code(errno, std::generic_category()).message());
+        throw FileError("无法读取文件 " + from.string() +
+                        " 的属性: " + std::error_code(errno, std::generic_category()).message());
     if (!S_ISREG(st.st_mode))
         throw FileError(from.string() + " 不是普通文件");
     const fs::path tmp = temporary_sibling(to);

@@ -8,15 +8,15 @@
 namespace docx {
 namespace {
 
-constexpr const char *kOfficeDocument[] = {
+constexpr const char* kOfficeDocument[] = {
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"};
 
 const Document::StoryKind kHeader{"headerReference", "hdr", "/header", "页眉"};
 const Document::StoryKind kFooter{"footerReference", "ftr", "/footer", "页脚"};
 
-std::string_view local_name(const char *qualified) {
-    const char *colon = std::strchr(qualified, ':');
+std::string_view local_name(const char* qualified) {
+    const char* colon = std::strchr(qualified, ':');
     return colon ? colon + 1 : qualified;
 }
 
@@ -34,7 +34,7 @@ int hex_digit(char c) {
     return -1;
 }
 
-std::string percent_decode(const std::string &s) {
+std::string percent_decode(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size() && hex_digit(s[i + 1]) >= 0 && hex_digit(s[i + 2]) >= 0) {
@@ -49,14 +49,14 @@ std::string percent_decode(const std::string &s) {
 
 } // namespace
 
-std::string relationships_part_name(const std::string &part) {
+std::string relationships_part_name(const std::string& part) {
     const auto slash = part.rfind('/');
     if (slash == std::string::npos)
         return "_rels/" + part + ".rels";
     return part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
 }
 
-std::string resolve_target(const std::string &source_part, const std::string &target) {
+std::string resolve_target(const std::string& source_part, const std::string& target) {
     std::string path = percent_decode(target);
     if (const auto cut = path.find_first_of("#?"); cut != std::string::npos)
         path.erase(cut);
@@ -81,12 +81,12 @@ std::string resolve_target(const std::string &source_part, const std::string &ta
         start = end + 1;
     }
     std::string out;
-    for (const auto &s : segments)
+    for (const auto& s : segments)
         out += (out.empty() ? "" : "/") + s;
     return out;
 }
 
-std::vector<Relationship> parse_relationships(const XmlPart &part) {
+std::vector<Relationship> parse_relationships(const XmlPart& part) {
     if (local_name(part.root().name()) != "Relationships")
         throw FormatError("解析部件 " + part.name() + " 失败: 根元素不是 Relationships");
     std::vector<Relationship> out;
@@ -104,7 +104,7 @@ Document::Document(ZipPackage package) : package_(std::move(package)) {
         throw FormatError("不是 Word 文档: 缺少包关系部件 _rels/.rels");
     const std::vector<Relationship> package_rels = parse_relationships(load_part("_rels/.rels"));
     std::string main_name;
-    for (const auto &rel : package_rels)
+    for (const auto& rel : package_rels)
         if (!rel.external && (rel.type == kOfficeDocument[0] || rel.type == kOfficeDocument[1])) {
             main_name = resolve_target("", rel.target);
             break;
@@ -115,7 +115,7 @@ Document::Document(ZipPackage package) : package_(std::move(package)) {
         throw FormatError("不是 Word 文档: 缺少主文档部件 " + main_name);
 
     main_ = &load_part(main_name);
-    const WordNames &w = main_->names();
+    const WordNames& w = main_->names();
     if (!w.is(main_->root(), "document"))
         throw FormatError("不是 Word 文档: 主文档部件 " + main_->name() + " 的根元素不是 w:document");
     body_ = w.child(main_->root(), "body");
@@ -127,7 +127,7 @@ Document::Document(ZipPackage package) : package_(std::move(package)) {
         relationships_ = parse_relationships(load_part(rels_name));
 }
 
-Document Document::open(const std::filesystem::path &path) {
+Document Document::open(const std::filesystem::path& path) {
     return Document(ZipPackage::open(path));
 }
 
@@ -135,7 +135,7 @@ Document Document::from_bytes(std::string bytes, std::string label) {
     return Document(ZipPackage::from_bytes(std::move(bytes), std::move(label)));
 }
 
-XmlPart &Document::load_part(const std::string &name) {
+XmlPart& Document::load_part(const std::string& name) {
     const std::optional<std::string> entry = package_.find_entry(name);
     if (!entry)
         throw FormatError("缺少部件 " + name);
@@ -153,18 +153,18 @@ std::vector<Table> Document::tables() {
     return child_tables(body_, main_);
 }
 
-std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const StoryKind &kind) {
-    const WordNames &w = main_->names();
+std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const StoryKind& kind) {
+    const WordNames& w = main_->names();
     for (pugi::xml_node ref = sect_pr.first_child(); ref; ref = ref.next_sibling()) {
         if (!w.is(ref, kind.reference) || std::string_view(w.attribute(ref, "type").value()) != "default")
             continue;
         const std::string id = ref.attribute(w.rel_name("id").c_str()).value();
-        for (const auto &rel : relationships_) {
+        for (const auto& rel : relationships_) {
             if (rel.id != id || rel.external)
                 continue;
             if (!ends_with(rel.type, kind.relationship))
                 throw FormatError("关系 " + id + " 的类型不是" + kind.label);
-            XmlPart &part = load_part(resolve_target(main_->name(), rel.target));
+            XmlPart& part = load_part(resolve_target(main_->name(), rel.target));
             if (!part.names().is(part.root(), kind.root))
                 throw FormatError(std::string(kind.label) + "部件 " + part.name() + " 的根元素不是 w:" + kind.root);
             return HeaderFooter(&part);
@@ -175,7 +175,7 @@ std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const St
 }
 
 std::vector<Section> Document::sections() {
-    const WordNames &w = main_->names();
+    const WordNames& w = main_->names();
     std::vector<pugi::xml_node> properties;
     for (pugi::xml_node c = body_.first_child(); c; c = c.next_sibling())
         if (w.is(c, "p"))
@@ -197,9 +197,9 @@ std::vector<Section> Document::sections() {
     return sections;
 }
 
-void Document::save(const std::filesystem::path &path) {
+void Document::save(const std::filesystem::path& path) {
     std::map<std::string, std::string> replacements;
-    for (const auto &[name, part] : parts_)
+    for (const auto& [name, part] : parts_)
         if (part->dirty())
             replacements.emplace(name, part->serialize());
     package_.save(path, replacements);

@@ -17,14 +17,14 @@ namespace docx {
 // A header or footer part (w:hdr, w:ftr).
 class HeaderFooter {
 public:
-    explicit HeaderFooter(XmlPart *part) : part_(part) {}
+    explicit HeaderFooter(XmlPart* part) : part_(part) {}
 
     std::vector<Paragraph> paragraphs() const { return child_paragraphs(part_->root(), part_); }
     std::vector<Table> tables() const { return child_tables(part_->root(), part_); }
-    const std::string &part_name() const { return part_->name(); }
+    const std::string& part_name() const { return part_->name(); }
 
 private:
-    XmlPart *part_;
+    XmlPart* part_;
 };
 
 // One section with its primary (default) header and footer, own or inherited from an earlier section.
@@ -46,7 +46,7 @@ struct Relationship {
 class Document {
 public:
     // Reads and opens the file at `path`, read-only. Throws DocxError.
-    static Document open(const std::filesystem::path &path);
+    static Document open(const std::filesystem::path& path);
     // Opens a package held in `bytes`; `label` names it in error messages. Throws DocxError.
     static Document from_bytes(std::string bytes, std::string label);
 
@@ -59,35 +59,35 @@ public:
     std::vector<Section> sections();
 
     // Writes the document as a new file at `path`, which must not exist. Throws DocxError.
-    void save(const std::filesystem::path &path);
+    void save(const std::filesystem::path& path);
 
-    const std::string &main_part_name() const { return main_->name(); }
+    const std::string& main_part_name() const { return main_->name(); }
 
     // What tells a header from a footer: reference element, root element, relationship type suffix, label.
     struct StoryKind {
-        const char *reference;
-        const char *root;
-        const char *relationship;
-        const char *label;
+        const char* reference;
+        const char* root;
+        const char* relationship;
+        const char* label;
     };
 
 private:
     explicit Document(ZipPackage package);
-    XmlPart &load_part(const std::string &name);
-    std::optional<HeaderFooter> reference(pugi::xml_node sect_pr, const StoryKind &kind);
+    XmlPart& load_part(const std::string& name);
+    std::optional<HeaderFooter> reference(pugi::xml_node sect_pr, const StoryKind& kind);
 
     ZipPackage package_;
     std::map<std::string, std::unique_ptr<XmlPart>> parts_; // keyed by zip entry name
-    XmlPart *main_ = nullptr;
+    XmlPart* main_ = nullptr;
     pugi::xml_node body_;
     std::vector<Relationship> relationships_;
 };
 
 // Parses a relationships part. Throws FormatError.
-std::vector<Relationship> parse_relationships(const XmlPart &part);
+std::vector<Relationship> parse_relationships(const XmlPart& part);
 // The part name that `target` refers to from `source_part` (relative targets, "..", absolute "/", %XX escapes).
-std::string resolve_target(const std::string &source_part, const std::string &target);
+std::string resolve_target(const std::string& source_part, const std::string& target);
 // The name of the relationships part of `part` ("" for the package's own).
-std::string relationships_part_name(const std::string &part);
+std::string relationships_part_name(const std::string& part);
 
 } // namespace docx

@@ -3,7 +3,7 @@
 namespace docx {
 
 std::string Paragraph::text() const {
-    const WordNames &w = part_->names();
+    const WordNames& w = part_->names();
     std::string out;
     for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
         if (w.is(c, "r")) {
@@ -18,7 +18,7 @@ std::string Paragraph::text() const {
 }
 
 std::vector<Run> Paragraph::runs() const {
-    const WordNames &w = part_->names();
+    const WordNames& w = part_->names();
     std::vector<Run> runs;
     for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling())
         if (w.is(c, "r"))
@@ -27,7 +27,7 @@ std::vector<Run> Paragraph::runs() const {
 }
 
 void Paragraph::clear() {
-    const WordNames &w = part_->names();
+    const WordNames& w = part_->names();
     for (pugi::xml_node c = node_.first_child(); c;) {
         const pugi::xml_node next = c.next_sibling();
         if (!w.is(c, "pPr"))

@@ -11,7 +11,7 @@ namespace docx {
 // A w:p element.
 class Paragraph {
 public:
-    Paragraph(pugi::xml_node node, XmlPart *part) : node_(node), part_(part) {}
+    Paragraph(pugi::xml_node node, XmlPart* part) : node_(node), part_(part) {}
 
     // Text of the direct runs and of the runs directly inside hyperlinks, in document order.
     std::string text() const;
@@ -26,7 +26,7 @@ public:
 
 private:
     pugi::xml_node node_;
-    XmlPart *part_;
+    XmlPart* part_;
 };
 
 } // namespace docx

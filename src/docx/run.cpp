@@ -18,14 +18,14 @@ constexpr std::array<std::string_view, 39> kRunPropertyOrder = {
     "eastAsianLayout", "specVanish", "oMath"};
 // clang-format on
 
-bool is_line_break(const WordNames &w, pugi::xml_node node) {
+bool is_line_break(const WordNames& w, pugi::xml_node node) {
     if (!w.is(node, "br"))
         return false;
     const std::string_view type = w.attribute(node, "type").value();
     return type.empty() || type == "textWrapping";
 }
 
-bool is_text_element(const WordNames &w, pugi::xml_node node) {
+bool is_text_element(const WordNames& w, pugi::xml_node node) {
     return w.is(node, "t") || w.is(node, "tab") || w.is(node, "cr") || is_line_break(w, node);
 }
 
@@ -39,7 +39,7 @@ bool xml_char(UChar32 c) {
 std::string xml_safe(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    const auto *bytes = reinterpret_cast<const uint8_t *>(s.data());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     const auto length = static_cast<int32_t>(s.size());
     int32_t i = 0;
     while (i < length) {
@@ -59,7 +59,7 @@ bool needs_preserve(std::string_view s) {
     return !s.empty() && (blank(s.front()) || blank(s.back()) || s.find("  ") != std::string_view::npos);
 }
 
-std::optional<bool> read_toggle(const WordNames &w, pugi::xml_node node) {
+std::optional<bool> read_toggle(const WordNames& w, pugi::xml_node node) {
     if (!node)
         return std::nullopt;
     const pugi::xml_attribute val = w.attribute(node, "val");
@@ -69,13 +69,13 @@ std::optional<bool> read_toggle(const WordNames &w, pugi::xml_node node) {
     return !(v == "false" || v == "0" || v == "off");
 }
 
-std::optional<std::string> read_attribute(const WordNames &w, pugi::xml_node node, std::string_view local) {
+std::optional<std::string> read_attribute(const WordNames& w, pugi::xml_node node, std::string_view local) {
     if (const pugi::xml_attribute a = w.attribute(node, local))
         return std::string(a.value());
     return std::nullopt;
 }
 
-std::size_t property_rank(const WordNames &w, pugi::xml_node node) {
+std::size_t property_rank(const WordNames& w, pugi::xml_node node) {
     for (std::size_t i = 0; i < kRunPropertyOrder.size(); ++i)
         if (w.is(node, kRunPropertyOrder[i]))
             return i;
@@ -83,7 +83,7 @@ std::size_t property_rank(const WordNames &w, pugi::xml_node node) {
 }
 
 // The w:rPr child `local`, created at its schema position when missing.
-pugi::xml_node ensure_property(const WordNames &w, pugi::xml_node rpr, std::string_view local) {
+pugi::xml_node ensure_property(const WordNames& w, pugi::xml_node rpr, std::string_view local) {
     if (pugi::xml_node existing = w.child(rpr, local))
         return existing;
     std::size_t rank = kRunPropertyOrder.size();
@@ -96,15 +96,15 @@ pugi::xml_node ensure_property(const WordNames &w, pugi::xml_node rpr, std::stri
     return rpr.append_child(w.name(local).c_str());
 }
 
-void set_attribute(const WordNames &w, pugi::xml_node node, std::string_view local, const std::string &value) {
+void set_attribute(const WordNames& w, pugi::xml_node node, std::string_view local, const std::string& value) {
     pugi::xml_attribute a = w.attribute(node, local);
     if (!a)
         a = node.append_attribute(w.name(local).c_str());
     a.set_value(value.c_str());
 }
 
-void set_value_property(const WordNames &w, pugi::xml_node rpr, std::string_view local,
-                        const std::optional<std::string> &value) {
+void set_value_property(const WordNames& w, pugi::xml_node rpr, std::string_view local,
+                        const std::optional<std::string>& value) {
     if (!value) {
         rpr.remove_child(w.child(rpr, local));
         return;
@@ -112,7 +112,7 @@ void set_value_property(const WordNames &w, pugi::xml_node rpr, std::string_view
     set_attribute(w, ensure_property(w, rpr, local), "val", *value);
 }
 
-void set_toggle_property(const WordNames &w, pugi::xml_node rpr, std::string_view local, std::optional<bool> value) {
+void set_toggle_property(const WordNames& w, pugi::xml_node rpr, std::string_view local, std::optional<bool> value) {
     if (!value) {
         rpr.remove_child(w.child(rpr, local));
         return;
@@ -126,14 +126,14 @@ void set_toggle_property(const WordNames &w, pugi::xml_node rpr, std::string_vie
 
 } // namespace
 
-bool RunFont::operator==(const RunFont &o) const {
+bool RunFont::operator==(const RunFont& o) const {
     return ascii == o.ascii && h_ansi == o.h_ansi && east_asia == o.east_asia && complex_script == o.complex_script &&
            size == o.size && complex_size == o.complex_size && bold == o.bold && italic == o.italic &&
            underline == o.underline;
 }
 
 std::string Run::text() const {
-    const WordNames &w = part_->names();
+    const WordNames& w = part_->names();
     std::string out;
     for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
         if (w.is(c, "t")) {
@@ -153,7 +153,7 @@ void Run::set_text(std::string_view requested) {
     const std::string text = xml_safe(requested);
     if (text == this->text())
         return;
-    const WordNames &w = part_->names();
+    const WordNames& w = part_->names();
     std::vector<pugi::xml_node> old;
     for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling())
         if (is_text_element(w, c))
@@ -195,7 +195,7 @@ void Run::set_text(std::string_view requested) {
 }
 
 RunFont Run::font() const {
-    const WordNames &w = part_->names();
+    const WordNames& w = part_->names();
     RunFont font;
     const pugi::xml_node rpr = w.child(node_, "rPr");
     if (!rpr)
@@ -215,16 +215,16 @@ RunFont Run::font() const {
     return font;
 }
 
-void Run::set_font(const RunFont &font) {
-    const WordNames &w = part_->names();
+void Run::set_font(const RunFont& font) {
+    const WordNames& w = part_->names();
     pugi::xml_node rpr = w.child(node_, "rPr");
     if (!rpr)
         rpr = node_.prepend_child(w.name("rPr").c_str());
 
     pugi::xml_node fonts = ensure_property(w, rpr, "rFonts");
-    const std::pair<std::string_view, const std::optional<std::string> *> slots[] = {
+    const std::pair<std::string_view, const std::optional<std::string>*> slots[] = {
         {"ascii", &font.ascii}, {"hAnsi", &font.h_ansi}, {"eastAsia", &font.east_asia}, {"cs", &font.complex_script}};
-    for (const auto &[local, value] : slots) {
+    for (const auto& [local, value] : slots) {
         if (*value)
             set_attribute(w, fonts, local, **value);
         else

@@ -23,13 +23,13 @@ struct RunFont {
     // The w:u style as written ("single", "double", "none" ...); an empty text for a w:u without w:val.
     std::optional<std::string> underline;
 
-    bool operator==(const RunFont &other) const;
+    bool operator==(const RunFont& other) const;
 };
 
 // A w:r element: its text and its direct font settings.
 class Run {
 public:
-    Run(pugi::xml_node node, XmlPart *part) : node_(node), part_(part) {}
+    Run(pugi::xml_node node, XmlPart* part) : node_(node), part_(part) {}
 
     // The run's text: w:t as written, w:tab as a tab, a line break (w:br that is not a page or column break, w:cr)
     // as a line feed.
@@ -41,13 +41,13 @@ public:
 
     RunFont font() const;
     // Sets every field of `font`: a set value is written, an unset one removes the setting.
-    void set_font(const RunFont &font);
+    void set_font(const RunFont& font);
 
     pugi::xml_node node() const { return node_; }
 
 private:
     pugi::xml_node node_;
-    XmlPart *part_;
+    XmlPart* part_;
 };
 
 } // namespace docx

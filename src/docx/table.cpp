@@ -7,9 +7,9 @@ namespace docx {
 namespace {
 
 // A w:val count such as gridSpan or gridBefore; missing or malformed values give `fallback`.
-std::size_t count_value(const WordNames &w, pugi::xml_node node, std::size_t fallback) {
-    const char *text = w.attribute(node, "val").value();
-    char *end = nullptr;
+std::size_t count_value(const WordNames& w, pugi::xml_node node, std::size_t fallback) {
+    const char* text = w.attribute(node, "val").value();
+    char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 10);
     if (!node || end == text || *end != '\0')
         return fallback;
@@ -18,8 +18,8 @@ std::size_t count_value(const WordNames &w, pugi::xml_node node, std::size_t fal
 
 } // namespace
 
-std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart *part) {
-    const WordNames &w = part->names();
+std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart* part) {
+    const WordNames& w = part->names();
     std::vector<Paragraph> out;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
         if (w.is(c, "p"))
@@ -27,8 +27,8 @@ std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart *part) {
     return out;
 }
 
-std::vector<Table> child_tables(pugi::xml_node parent, XmlPart *part) {
-    const WordNames &w = part->names();
+std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part) {
+    const WordNames& w = part->names();
     std::vector<Table> out;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
         if (w.is(c, "tbl"))
@@ -42,13 +42,13 @@ std::vector<Paragraph> Cell::paragraphs() const {
 
 std::vector<Cell> Row::cells() const {
     std::vector<Cell> out;
-    for (const Span &span : spans_)
+    for (const Span& span : spans_)
         out.insert(out.end(), span.columns, Cell(span.cell, part_));
     return out;
 }
 
 std::vector<Row> Table::rows() const {
-    const WordNames &w = part_->names();
+    const WordNames& w = part_->names();
     std::size_t grid_columns = 0;
     for (pugi::xml_node c = w.child(node_, "tblGrid").first_child(); c; c = c.next_sibling())
         if (w.is(c, "gridCol"))

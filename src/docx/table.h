@@ -11,7 +11,7 @@ namespace docx {
 // A w:tc element.
 class Cell {
 public:
-    Cell(pugi::xml_node node, XmlPart *part) : node_(node), part_(part) {}
+    Cell(pugi::xml_node node, XmlPart* part) : node_(node), part_(part) {}
 
     // The paragraphs that are direct children of the cell (nested tables are not entered).
     std::vector<Paragraph> paragraphs() const;
@@ -19,7 +19,7 @@ public:
 
 private:
     pugi::xml_node node_;
-    XmlPart *part_;
+    XmlPart* part_;
 };
 
 // A w:tr element with its cells resolved against the table grid.
@@ -35,14 +35,14 @@ private:
         pugi::xml_node cell;
         std::size_t columns;
     };
-    XmlPart *part_ = nullptr;
+    XmlPart* part_ = nullptr;
     std::vector<Span> spans_;
 };
 
 // A w:tbl element.
 class Table {
 public:
-    Table(pugi::xml_node node, XmlPart *part) : node_(node), part_(part) {}
+    Table(pugi::xml_node node, XmlPart* part) : node_(node), part_(part) {}
 
     // The rows that are direct children of the table, in order.
     std::vector<Row> rows() const;
@@ -50,12 +50,12 @@ public:
 
 private:
     pugi::xml_node node_;
-    XmlPart *part_;
+    XmlPart* part_;
 };
 
 // Direct w:p children of `parent`, in document order.
-std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart *part);
+std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart* part);
 // Direct w:tbl children of `parent`, in document order.
-std::vector<Table> child_tables(pugi::xml_node parent, XmlPart *part);
+std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part);
 
 } // namespace docx

@@ -8,7 +8,7 @@
 namespace docx {
 namespace {
 
-std::string prefix_for(pugi::xml_node root, std::string_view ns, std::string_view strict_ns, const char *fallback) {
+std::string prefix_for(pugi::xml_node root, std::string_view ns, std::string_view strict_ns, const char* fallback) {
     for (pugi::xml_attribute a : root.attributes()) {
         const std::string_view name = a.name();
         const std::string_view value = a.value();
@@ -37,7 +37,7 @@ std::string prolog_break(std::string_view text) {
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
-    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), size); }
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
 } // namespace
@@ -49,7 +49,7 @@ WordNames::WordNames(pugi::xml_node root)
 bool WordNames::is(pugi::xml_node node, std::string_view local) const {
     if (node.type() != pugi::node_element)
         return false;
-    const char *name = node.name();
+    const char* name = node.name();
     if (std::strncmp(name, w_.data(), w_.size()) != 0)
         return false;
     return local == name + w_.size();
@@ -72,7 +72,7 @@ pugi::xml_node WordNames::child(pugi::xml_node parent, std::string_view local) c
 
 pugi::xml_attribute WordNames::attribute(pugi::xml_node node, std::string_view local) const {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        const char *name = a.name();
+        const char* name = a.name();
         if (std::strncmp(name, w_.data(), w_.size()) == 0 && local == name + w_.size())
             return a;
     }
@@ -90,7 +90,7 @@ XmlPart::XmlPart(std::string name, std::string_view text) : name_(std::move(name
     check(doc_.load_buffer(text.data(), text.size(), kParseFlags));
 }
 
-void XmlPart::check(const pugi::xml_parse_result &result) {
+void XmlPart::check(const pugi::xml_parse_result& result) {
     if (!result)
         throw FormatError("解析部件 " + name_ + " 失败: XML 格式错误（" + result.description() + "，位置 " +
                           std::to_string(result.offset) + "）");

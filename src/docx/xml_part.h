@@ -53,16 +53,16 @@ public:
     // Parses text; for tests and for parts built in code.
     XmlPart(std::string name, std::string_view text);
 
-    const std::string &name() const { return name_; }
+    const std::string& name() const { return name_; }
     pugi::xml_node root() const { return doc_.document_element(); }
-    const WordNames &names() const { return names_; }
+    const WordNames& names() const { return names_; }
     bool dirty() const { return dirty_; }
     void mark_dirty() { dirty_ = true; }
     // The part serialised raw in its original encoding.
     std::string serialize() const;
 
 private:
-    void check(const pugi::xml_parse_result &result);
+    void check(const pugi::xml_parse_result& result);
 
     std::string name_;
     pugi::xml_document doc_;

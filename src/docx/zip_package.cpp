@@ -22,30 +22,30 @@ std::string lower_ascii(std::string s) {
     return s;
 }
 
-std::string archive_error(zip *archive) {
+std::string archive_error(zip* archive) {
     return zip_strerror(archive);
 }
 
 struct Discarder {
-    void operator()(zip *archive) const { zip_discard(archive); }
+    void operator()(zip* archive) const { zip_discard(archive); }
 };
 
 } // namespace
 
-void EntryBytes::Free::operator()(char *p) const {
+void EntryBytes::Free::operator()(char* p) const {
     pugi::get_memory_deallocation_function()(p);
 }
 
-void ZipPackage::Closer::operator()(zip *archive) const {
+void ZipPackage::Closer::operator()(zip* archive) const {
     // Read-only: nothing to write back, so discarding is the whole close.
     zip_discard(archive);
 }
 
-ZipPackage::ZipPackage(ZipPackage &&) noexcept = default;
-ZipPackage &ZipPackage::operator=(ZipPackage &&) noexcept = default;
+ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
+ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
 ZipPackage::~ZipPackage() = default;
 
-ZipPackage ZipPackage::open(const std::filesystem::path &path) {
+ZipPackage ZipPackage::open(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw PackageError("打开文件 " + path.string() + " 失败: " + std::strerror(errno));
@@ -63,13 +63,13 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
 
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(package.bytes_->data(), package.bytes_->size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(package.bytes_->data(), package.bytes_->size(), 0, &error);
     if (!source) {
         std::string message = zip_error_strerror(&error);
         zip_error_fini(&error);
         throw PackageError("读取 " + package.label_ + " 失败: " + message);
     }
-    zip *archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive) {
         std::string message = zip_error_strerror(&error);
         zip_error_fini(&error);
@@ -84,7 +84,7 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
         throw PackageError("读取 " + package.label_ + " 的目录失败: " + archive_error(archive));
     package.names_.reserve(static_cast<std::size_t>(count));
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
         if (!name)
             throw PackageError("读取 " + package.label_ + " 的条目名失败: " + archive_error(archive));
         package.names_.emplace_back(name);
@@ -92,7 +92,7 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
     return package;
 }
 
-std::int64_t ZipPackage::index_of(const std::string &name) const {
+std::int64_t ZipPackage::index_of(const std::string& name) const {
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (names_[i] == name)
             return static_cast<std::int64_t>(i);
@@ -103,14 +103,14 @@ std::int64_t ZipPackage::index_of(const std::string &name) const {
     return -1;
 }
 
-std::optional<std::string> ZipPackage::find_entry(const std::string &name) const {
+std::optional<std::string> ZipPackage::find_entry(const std::string& name) const {
     const std::int64_t index = index_of(name);
     if (index < 0)
         return std::nullopt;
     return names_[static_cast<std::size_t>(index)];
 }
 
-EntryBytes ZipPackage::read(const std::string &name, const InflateLimits &limits) const {
+EntryBytes ZipPackage::read(const std::string& name, const InflateLimits& limits) const {
     const std::int64_t index = index_of(name);
     if (index < 0)
         throw PackageError(label_ + " 中缺少部件 " + name);
@@ -130,11 +130,11 @@ EntryBytes ZipPackage::read(const std::string &name, const InflateLimits &limits
 
     EntryBytes bytes;
     bytes.size = static_cast<std::size_t>(st.size);
-    bytes.data.reset(static_cast<char *>(pugi::get_memory_allocation_function()(bytes.size + 1)));
+    bytes.data.reset(static_cast<char*>(pugi::get_memory_allocation_function()(bytes.size + 1)));
     if (!bytes.data)
         throw PackageError(where + "内存不足");
 
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> file(
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
         zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0), &zip_fclose);
     if (!file)
         throw PackageError(where + archive_error(archive_.get()));
@@ -156,7 +156,7 @@ EntryBytes ZipPackage::read(const std::string &name, const InflateLimits &limits
     return bytes;
 }
 
-void ZipPackage::save(const std::filesystem::path &path, const std::map<std::string, std::string> &replacements) const {
+void ZipPackage::save(const std::filesystem::path& path, const std::map<std::string, std::string>& replacements) const {
     const auto where = "写入文件 " + path.string() + " 失败: ";
     int code = 0;
     std::unique_ptr<zip, Discarder> out(zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
@@ -170,14 +170,14 @@ void ZipPackage::save(const std::filesystem::path &path, const std::map<std::str
 
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
-        const char *raw_name = zip_get_name(archive_.get(), index, ZIP_FL_ENC_RAW);
+        const char* raw_name = zip_get_name(archive_.get(), index, ZIP_FL_ENC_RAW);
         zip_stat_t st;
         zip_stat_init(&st);
         if (!raw_name || zip_stat_index(archive_.get(), index, 0, &st) != 0)
             throw PackageError(where + "读取条目 " + names_[i] + ": " + archive_error(archive_.get()));
 
         const auto replacement = replacements.find(names_[i]);
-        zip_source_t *source = nullptr;
+        zip_source_t* source = nullptr;
         if (replacement != replacements.end())
             source = zip_source_buffer(out.get(), replacement->second.data(), replacement->second.size(), 0);
         else

@@ -33,26 +33,26 @@ struct TemporaryFile {
 // Runs replacement over the parts of the document in the order the rules give, printing the header and footer lines.
 class Traversal {
 public:
-    Traversal(const VariableMap &variables, bool cli_mode, std::ostream &out)
+    Traversal(const VariableMap& variables, bool cli_mode, std::ostream& out)
         : variables_(variables), cli_mode_(cli_mode), out_(out) {}
 
-    bool run(docx::Document &document) {
-        for (docx::Paragraph &p : document.paragraphs())
+    bool run(docx::Document& document) {
+        for (docx::Paragraph& p : document.paragraphs())
             visit(p);
-        for (const docx::Table &t : document.tables())
+        for (const docx::Table& t : document.tables())
             visit(t);
         const std::vector<docx::Section> sections = document.sections();
-        for (const docx::Section &s : sections)
+        for (const docx::Section& s : sections)
             if (s.header)
                 visit(*s.header, "页眉中的占位符已替换");
-        for (const docx::Section &s : sections)
+        for (const docx::Section& s : sections)
             if (s.footer)
                 visit(*s.footer, "页脚中的占位符已替换");
         return replaced_;
     }
 
 private:
-    bool visit(docx::Paragraph &paragraph) {
+    bool visit(docx::Paragraph& paragraph) {
         const std::string text = paragraph.text();
         if (text.empty())
             return false;
@@ -61,30 +61,30 @@ private:
         return replaced;
     }
 
-    void visit(const docx::Table &table) {
-        for (const docx::Row &row : table.rows())
-            for (const docx::Cell &cell : row.cells())
-                for (docx::Paragraph &p : cell.paragraphs())
+    void visit(const docx::Table& table) {
+        for (const docx::Row& row : table.rows())
+            for (const docx::Cell& cell : row.cells())
+                for (docx::Paragraph& p : cell.paragraphs())
                     visit(p);
     }
 
-    void visit(const docx::HeaderFooter &story, const char *line) {
-        for (docx::Paragraph &p : story.paragraphs())
+    void visit(const docx::HeaderFooter& story, const char* line) {
+        for (docx::Paragraph& p : story.paragraphs())
             if (visit(p) && !cli_mode_)
                 out_ << line << '\n';
-        for (const docx::Table &t : story.tables())
+        for (const docx::Table& t : story.tables())
             visit(t);
     }
 
-    const VariableMap &variables_;
+    const VariableMap& variables_;
     bool cli_mode_;
-    std::ostream &out_;
+    std::ostream& out_;
     bool replaced_ = false;
 };
 
 // The lines printed in window mode before the document is saved.
-void print_diagnostics(docx::Document &document, const VariableMap &variables, bool replaced,
-                       const fs::path &output_path, std::ostream &out) {
+void print_diagnostics(docx::Document& document, const VariableMap& variables, bool replaced,
+                       const fs::path& output_path, std::ostream& out) {
     out << (replaced ? "已找到并替换占位符，将保存至: " : "未找到可替换的占位符，将保存至: ") << output_path.string()
         << '\n';
 
@@ -94,7 +94,7 @@ void print_diagnostics(docx::Document &document, const VariableMap &variables, b
         sample += paragraphs[i].text() + "\n";
 
     std::vector<std::string> remaining;
-    for (const auto &entry : variables) {
+    for (const auto& entry : variables) {
         if (remaining.size() == kWarnedNames)
             break;
         if (!entry.first.empty() && sample.find(entry.first) != std::string::npos)
@@ -109,7 +109,7 @@ void print_diagnostics(docx::Document &document, const VariableMap &variables, b
 
     std::string preview;
     std::size_t shown = 0;
-    for (const docx::Paragraph &p : paragraphs) {
+    for (const docx::Paragraph& p : paragraphs) {
         if (shown == kPreviewParagraphs)
             break;
         const std::string trimmed = text::trim(p.text());
@@ -121,7 +121,7 @@ void print_diagnostics(docx::Document &document, const VariableMap &variables, b
         out << "文档内容预览: " << text::first_code_points(preview, kPreviewLength) << "...\n";
 
     out << "占位符匹配检查:\n";
-    for (const auto &entry : variables) {
+    for (const auto& entry : variables) {
         const bool still_there = !entry.first.empty() && sample.find(entry.first) != std::string::npos;
         out << (still_there ? "  \u26A0\uFE0F  " : "  \u2705  ") << entry.first
             << (still_there ? " 在文档中仍存在" : " 可能已被替换") << '\n';
@@ -129,22 +129,22 @@ void print_diagnostics(docx::Document &document, const VariableMap &variables, b
 }
 
 // The kind of a failure, as a reader of the log would want it named.
-std::string error_kind(const std::exception &e) {
-    if (dynamic_cast<const docx::FormatError *>(&e))
+std::string error_kind(const std::exception& e) {
+    if (dynamic_cast<const docx::FormatError*>(&e))
         return "文档格式错误 (docx::FormatError)";
-    if (dynamic_cast<const docx::PackageError *>(&e))
+    if (dynamic_cast<const docx::PackageError*>(&e))
         return "文档包错误 (docx::PackageError)";
-    if (dynamic_cast<const fs::filesystem_error *>(&e))
+    if (dynamic_cast<const fs::filesystem_error*>(&e))
         return "文件系统错误 (std::filesystem::filesystem_error)";
-    if (dynamic_cast<const std::bad_alloc *>(&e))
+    if (dynamic_cast<const std::bad_alloc*>(&e))
         return "内存不足 (std::bad_alloc)";
     return std::string("异常 (") + typeid(e).name() + ")";
 }
 
 // Kind, message and, for file-system errors, the paths and the system's error code; nested causes follow.
-std::string full_description(const std::exception &e) {
+std::string full_description(const std::exception& e) {
     std::string text = error_kind(e) + ": " + e.what();
-    if (const auto *fe = dynamic_cast<const fs::filesystem_error *>(&e)) {
+    if (const auto* fe = dynamic_cast<const fs::filesystem_error*>(&e)) {
         if (!fe->path1().empty())
             text += "\n路径: " + fe->path1().string();
         if (!fe->path2().empty())
@@ -153,7 +153,7 @@ std::string full_description(const std::exception &e) {
     }
     try {
         std::rethrow_if_nested(e);
-    } catch (const std::exception &cause) {
+    } catch (const std::exception& cause) {
         text += "\n原因: " + full_description(cause);
     } catch (...) {
         text += "\n原因: 未知异常";
@@ -161,8 +161,8 @@ std::string full_description(const std::exception &e) {
     return text;
 }
 
-Result copy_template(const GenerationRequest &request, const fs::path &folder, const fileutil::Clock &clock,
-                     std::ostream &out) {
+Result copy_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
+                     std::ostream& out) {
     try {
         const std::string name =
             request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
@@ -175,7 +175,7 @@ Result copy_template(const GenerationRequest &request, const fs::path &folder, c
         if (request.cli_mode)
             out << "文档生成成功（无变量替换）！保存路径: " << written.string() << '\n';
         return {true, written.string()};
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         const std::string message = std::string("复制模板文件失败: ") + e.what();
         if (request.cli_mode)
             out << message << '\n';
@@ -183,8 +183,8 @@ Result copy_template(const GenerationRequest &request, const fs::path &folder, c
     }
 }
 
-Result fill_template(const GenerationRequest &request, const fs::path &folder, const fileutil::Clock &clock,
-                     std::ostream &out) {
+Result fill_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
+                     std::ostream& out) {
     try {
         docx::Document document = docx::Document::open(request.template_path);
         if (!request.cli_mode)
@@ -205,7 +205,7 @@ Result fill_template(const GenerationRequest &request, const fs::path &folder, c
         if (request.cli_mode)
             out << "文档生成成功！保存路径: " << written.string() << '\n';
         return {true, written.string()};
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         const std::string message = std::string("生成文档失败: ") + e.what();
         if (request.cli_mode) {
             out << message << '\n';
@@ -224,7 +224,7 @@ Result fill_template(const GenerationRequest &request, const fs::path &folder, c
 
 } // namespace
 
-Result generate_document(const GenerationRequest &request, std::ostream &out, const fileutil::Clock &clock) {
+Result generate_document(const GenerationRequest& request, std::ostream& out, const fileutil::Clock& clock) {
     try {
         const fs::path folder = fs::path(request.save_path) / safe_folder_name(request.project_name);
         if (request.variables.empty())

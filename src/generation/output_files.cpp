@@ -14,7 +14,7 @@ namespace generation {
 namespace {
 
 // Position where the extension of a file name starts, or npos.
-std::size_t extension_start(const std::string &name) {
+std::size_t extension_start(const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || name.find_first_not_of('.') >= dot)
         return std::string::npos;
@@ -25,7 +25,7 @@ bool refused_in_names(UChar32 c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c < 0x80 && std::strchr("<>:\"/\\|?*", static_cast<char>(c)));
 }
 
-fs::path with_number(const fs::path &path, unsigned n) {
+fs::path with_number(const fs::path& path, unsigned n) {
     const std::string name = path.filename().string();
     const std::size_t dot = extension_start(name);
     const std::string suffix = "_" + std::to_string(n);
@@ -34,25 +34,25 @@ fs::path with_number(const fs::path &path, unsigned n) {
     return path.parent_path() / numbered;
 }
 
-bool occupied(const fs::path &path) {
+bool occupied(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
 }
 
 } // namespace
 
-std::string template_base_name(const std::string &template_name) {
+std::string template_base_name(const std::string& template_name) {
     const std::size_t dot = extension_start(template_name);
     return dot == std::string::npos ? template_name : template_name.substr(0, dot);
 }
 
-std::string generated_output_name(const std::string &template_name, std::time_t now) {
+std::string generated_output_name(const std::string& template_name, std::time_t now) {
     return template_base_name(template_name) + "_" + fileutil::format_local_time(now, "%Y%m%d_%H%M%S") + ".docx";
 }
 
-std::string safe_folder_name(const std::string &project_name) {
+std::string safe_folder_name(const std::string& project_name) {
     std::string out;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(project_name.data());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(project_name.data());
     const auto length = static_cast<int32_t>(project_name.size());
     int32_t i = 0;
     while (i < length) {
@@ -85,7 +85,7 @@ ListIndex parse_list_index(std::string_view entry, std::size_t count) {
     // The value is only compared with `count`, so it saturates just above it: any length is a number.
     std::size_t value = 0;
     bool too_large = false;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(digits.data());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(digits.data());
     const auto length = static_cast<int32_t>(digits.size());
     int32_t i = 0;
     while (i < length) {
@@ -105,7 +105,7 @@ ListIndex parse_list_index(std::string_view entry, std::size_t count) {
     return {ListIndex::Valid, value - 1};
 }
 
-fs::path first_free_path(const fs::path &path) {
+fs::path first_free_path(const fs::path& path) {
     if (!occupied(path))
         return path;
     for (unsigned n = 1;; ++n)
@@ -113,7 +113,7 @@ fs::path first_free_path(const fs::path &path) {
             return candidate;
 }
 
-fs::path publish_new_file(const fs::path &temporary, const fs::path &target) {
+fs::path publish_new_file(const fs::path& temporary, const fs::path& target) {
     for (fs::path candidate = first_free_path(target);; candidate = first_free_path(target)) {
         std::error_code ec;
         // A hard link fails when the name is taken, so no file is ever replaced.

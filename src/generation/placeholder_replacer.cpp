@@ -8,21 +8,21 @@ namespace generation {
 namespace {
 
 // The size as written, when it is a number other than zero (or not a number at all, which is passed on as found).
-bool nonzero_size(const std::optional<std::string> &size) {
+bool nonzero_size(const std::optional<std::string>& size) {
     if (!size || size->empty())
         return false;
-    char *end = nullptr;
+    char* end = nullptr;
     const double value = std::strtod(size->c_str(), &end);
     return end == size->c_str() || value != 0.0;
 }
 
-std::optional<std::string> nonempty(const std::optional<std::string> &name) {
+std::optional<std::string> nonempty(const std::optional<std::string>& name) {
     return name && !name->empty() ? name : std::nullopt;
 }
 
 // The first run's settings as the new run gets them: names and sizes only when they say something, bold, italic and
 // underline exactly as read.
-docx::RunFont font_for_new_run(const docx::RunFont &first) {
+docx::RunFont font_for_new_run(const docx::RunFont& first) {
     docx::RunFont font;
     font.ascii = nonempty(first.ascii);
     font.h_ansi = nonempty(first.h_ansi);
@@ -54,37 +54,37 @@ std::string replace_all(std::string_view text, std::string_view name, std::strin
     return out;
 }
 
-std::string apply_variables(std::string text, const VariableMap &variables) {
-    for (const auto &[name, value] : variables)
+std::string apply_variables(std::string text, const VariableMap& variables) {
+    for (const auto& [name, value] : variables)
         if (!name.empty() && text.find(name) != std::string::npos)
             text = replace_all(text, name, value);
     return text;
 }
 
-bool contains_any_name(std::string_view text, const VariableMap &variables) {
-    for (const auto &entry : variables)
+bool contains_any_name(std::string_view text, const VariableMap& variables) {
+    for (const auto& entry : variables)
         if (!entry.first.empty() && text.find(entry.first) != std::string_view::npos)
             return true;
     return false;
 }
 
-bool replace_placeholders_in_paragraph(docx::Paragraph &paragraph, const VariableMap &variables, bool cli_mode,
-                                       std::ostream &out) {
+bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const VariableMap& variables, bool cli_mode,
+                                       std::ostream& out) {
     return replace_placeholders_in_paragraph(paragraph, paragraph.text(), variables, cli_mode, out);
 }
 
-bool replace_placeholders_in_paragraph(docx::Paragraph &paragraph, const std::string &paragraph_text,
-                                       const VariableMap &variables, bool cli_mode, std::ostream &out) {
+bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::string& paragraph_text,
+                                       const VariableMap& variables, bool cli_mode, std::ostream& out) {
     if (!contains_any_name(paragraph_text, variables))
         return false;
 
     bool replaced = false;
     std::vector<docx::Run> runs = paragraph.runs();
-    for (docx::Run &run : runs) {
+    for (docx::Run& run : runs) {
         std::string text = run.text();
         if (text.empty())
             continue;
-        for (const auto &[name, value] : variables) {
+        for (const auto& [name, value] : variables) {
             if (name.empty() || text.find(name) == std::string::npos)
                 continue;
             if (!cli_mode)

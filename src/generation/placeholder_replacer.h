@@ -14,20 +14,20 @@ namespace generation {
 std::string replace_all(std::string_view text, std::string_view name, std::string_view value);
 
 // `text` with the variables applied one after another in map order.
-std::string apply_variables(std::string text, const VariableMap &variables);
+std::string apply_variables(std::string text, const VariableMap& variables);
 
 // True when some non-empty variable name occurs in `text`.
-bool contains_any_name(std::string_view text, const VariableMap &variables);
+bool contains_any_name(std::string_view text, const VariableMap& variables);
 
 // Variables applied to one paragraph; diagnostic lines go to `out` when cli_mode is false.
 // First names wholly inside single direct runs are replaced there, keeping all formatting; only when no run holds
 // a name, the joined paragraph text is replaced and the paragraph rewritten as one run with the first run's font.
 // Returns true when something was replaced (or a name found in a run); false leaves the paragraph untouched.
-bool replace_placeholders_in_paragraph(docx::Paragraph &paragraph, const VariableMap &variables, bool cli_mode,
-                                       std::ostream &out);
+bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const VariableMap& variables, bool cli_mode,
+                                       std::ostream& out);
 
 // The same, for a caller that has just read the paragraph's text.
-bool replace_placeholders_in_paragraph(docx::Paragraph &paragraph, const std::string &paragraph_text,
-                                       const VariableMap &variables, bool cli_mode, std::ostream &out);
+bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::string& paragraph_text,
+                                       const VariableMap& variables, bool cli_mode, std::ostream& out);
 
 } // namespace generation

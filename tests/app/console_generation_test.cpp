@@ -12,7 +12,9 @@ using namespace testing_support;
 
 namespace {
 
-bool have_tool(const char* name) { return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0; }
+bool have_tool(const char* name) {
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // The document's text as LibreOffice lays it out (headers and footers included), through a PDF.
 std::string rendered_text(const fs::path& docx, const fs::path& work) {
@@ -45,8 +47,8 @@ TEST(ConsoleGeneration, FilledTemplateOpensInLibreOfficeWithEveryValue) {
     const fs::path output = m[1].str();
     // The project name's slash cannot become a folder level: the folder stays directly in the save folder.
     EXPECT_EQ(output.parent_path(), fs::path("文档") / "滨江_一期");
-    EXPECT_TRUE(std::regex_match(output.filename().string(),
-                                 std::regex(R"(expected-page-section-break_\d{8}_\d{6}\.docx)")));
+    EXPECT_TRUE(
+        std::regex_match(output.filename().string(), std::regex(R"(expected-page-section-break_\d{8}_\d{6}\.docx)")));
     EXPECT_NE(run.output.find("正在为项目 '滨江/一期' 生成文档...\n"), std::string::npos);
 
     TempDir work;

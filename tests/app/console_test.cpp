@@ -22,7 +22,8 @@ TEST(Console, WholeSessionSurvivesARestart) {
     const fs::path binary = install_binary(dir.path());
     fs::create_directory(dir / "保存");
     write_text(dir / "in" / "合同.docx", "not really a document");
-    const std::string input = "1\n保存\n2\n" + (dir / "in" / "合同.docx").string() + "\n3\nP1\n项目一\n第一期\n张三\n"
+    const std::string input = "1\n保存\n2\n" + (dir / "in" / "合同.docx").string() +
+                              "\n3\nP1\n项目一\n第一期\n张三\n"
                               "{甲方}=某公司\n\n5\n";
     const RunResult first = run_program(binary, dir.path(), {"--cli"}, input);
     EXPECT_EQ(first.exit_code, 0);
@@ -61,7 +62,8 @@ TEST(Console, WholeSessionSurvivesARestart) {
 TEST(Console, MenuRejectsAnythingButTheExactDigits) {
     TempDir dir;
     const fs::path binary = install_binary(dir.path());
-    const RunResult run = run_program(binary, dir.path(), {"--cli"}, " 1\n01\n\n1 \n6\n5"); // the last line has no line ending
+    const RunResult run =
+        run_program(binary, dir.path(), {"--cli"}, " 1\n01\n\n1 \n6\n5"); // the last line has no line ending
     EXPECT_EQ(run.exit_code, 0);
     std::string expected = startup_preamble() + menu_text();
     for (int i = 0; i < 5; ++i)

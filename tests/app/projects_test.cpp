@@ -33,8 +33,8 @@ TEST(Projects, ConsoleAddChecksOnlyAfterAllFourPrompts) {
         write_text(f.file("projects.json"), R"({"P1": {"id": "P1"}})");
         DocumentGenerator& core = f.start();
         EXPECT_EQ(core.add_project_info(), Result(false, c.refusal));
-        EXPECT_EQ(f.take_output(), std::string("请输入项目编号: 请输入项目名称: 请输入项目描述: 请输入项目经理: ") +
-                                       c.refusal + "\n");
+        EXPECT_EQ(f.take_output(),
+                  std::string("请输入项目编号: 请输入项目名称: 请输入项目描述: 请输入项目经理: ") + c.refusal + "\n");
         EXPECT_EQ(read_text(f.file("projects.json")), R"({"P1": {"id": "P1"}})");
     }
 }
@@ -46,8 +46,8 @@ TEST(Projects, ConsoleAddStoresIdWithBlanksAndVariablesInEntryOrder) {
     const std::string invalid = "无效的变量格式，请使用 '变量名=变量值' 格式\n";
     EXPECT_EQ(f.take_output(), "请输入项目编号: 请输入项目名称: 请输入项目描述: 请输入项目经理: "
                                "请添加项目变量（格式：变量名=变量值，直接回车结束）\n"
-                               "变量: 变量: 变量: 变量: " + invalid + "变量: " + invalid +
-                                   "变量: 变量: 项目 '项目' 添加成功\n");
+                               "变量: 变量: 变量: 变量: " +
+                                   invalid + "变量: " + invalid + "变量: 变量: 项目 '项目' 添加成功\n");
     EXPECT_EQ(core.projects[" P"]["variables"].dump(), R"({"a":"b=c","x":"2","z":""})");
     EXPECT_EQ(core.projects[" P"]["create_time"], fileutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S"));
     EXPECT_EQ(read_text(f.file("projects.json")), dump_store_json(core.projects, 2));
@@ -57,7 +57,8 @@ TEST(Projects, UpdateAndDeleteKeepPositions) {
     CoreFixture f;
     DocumentGenerator& core = f.start();
     for (const char* id : {"A", "B", "C"})
-        ASSERT_TRUE(core.add_project_info(id, std::string("n") + id, "d", "m", ordered_json({{"k", "v"}}), false).first);
+        ASSERT_TRUE(
+            core.add_project_info(id, std::string("n") + id, "d", "m", ordered_json({{"k", "v"}}), false).first);
     EXPECT_EQ(core.update_project_info("B", "新名", "", "", core.projects["B"]["variables"]),
               Result(true, "项目 '新名' 更新成功"));
     EXPECT_EQ(core.projects["B"].dump(),
@@ -78,8 +79,9 @@ TEST(Projects, UpdateAndDeleteKeepPositions) {
 
 TEST(Projects, UpdateVariablesPropagatesAndSaves) {
     CoreFixture f;
-    write_text(f.file("projects.json"),
-               R"({"A": {"id": "A", "variables": {"X": "1", "Y": "2"}}, "B": {"id": "B", "variables": {"Y": "9", "Z": "3"}}})");
+    write_text(
+        f.file("projects.json"),
+        R"({"A": {"id": "A", "variables": {"X": "1", "Y": "2"}}, "B": {"id": "B", "variables": {"Y": "9", "Z": "3"}}})");
     DocumentGenerator& core = f.start();
     EXPECT_TRUE(core.update_variables("A", ordered_json({{"Y", "5"}, {"W", "7"}})));
     EXPECT_EQ(core.projects["B"]["variables"].dump(), R"({"Y":"5","Z":"3","W":"7"})");
@@ -106,7 +108,8 @@ TEST(Projects, FailedSaveRollsBackAndReportsFailure) {
     // Each failed save printed its line.
     const std::string out = f.take_output();
     std::size_t lines = 0;
-    for (std::size_t at = out.find("保存项目时出错: "); at != std::string::npos; at = out.find("保存项目时出错: ", at + 1))
+    for (std::size_t at = out.find("保存项目时出错: "); at != std::string::npos;
+         at = out.find("保存项目时出错: ", at + 1))
         ++lines;
     EXPECT_EQ(lines, 4u);
 }

@@ -20,22 +20,25 @@ TEST(Settings, DefaultsWithoutFileAndNothingWritten) {
 
 TEST(Settings, SaveKeepsOtherKeysAndWritesTheLayout) {
     CoreFixture f;
-    write_text(f.file("config.json"), R"({"first": [], "save_path": "x", "nested": {"k": [1, {}]}, "template_dir": "t"})");
+    write_text(f.file("config.json"),
+               R"({"first": [], "save_path": "x", "nested": {"k": [1, {}]}, "template_dir": "t"})");
     fs::create_directory(f.dir / "保存 目录");
     DocumentGenerator& core = f.start();
     const std::string chosen = (f.dir / "保存 目录").string();
     EXPECT_EQ(core.set_save_path(chosen, false), Result(true, chosen));
     EXPECT_EQ(read_text(f.file("config.json")), "{\n"
                                                 "    \"first\": [],\n"
-                                                "    \"save_path\": \"" + chosen + "\",\n"
-                                                "    \"nested\": {\n"
-                                                "        \"k\": [\n"
-                                                "            1,\n"
-                                                "            {}\n"
-                                                "        ]\n"
-                                                "    },\n"
-                                                "    \"template_dir\": \"t\"\n"
-                                                "}");
+                                                "    \"save_path\": \"" +
+                                                    chosen +
+                                                    "\",\n"
+                                                    "    \"nested\": {\n"
+                                                    "        \"k\": [\n"
+                                                    "            1,\n"
+                                                    "            {}\n"
+                                                    "        ]\n"
+                                                    "    },\n"
+                                                    "    \"template_dir\": \"t\"\n"
+                                                    "}");
     EXPECT_EQ(f.take_output(), "");
 }
 
@@ -105,7 +108,8 @@ TEST(Settings, UnreadableFileIsKeptAsideBeforeTheFirstSave) {
         EXPECT_EQ(core.save_path(), (fs::current_path() / "output").string());
         EXPECT_EQ(read_text(f.file("config.json")), content);
         ASSERT_TRUE(core.set_save_path(f.dir.path().string(), false).first);
-        const std::string kept_name = "config.json.broken-" + fileutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
+        const std::string kept_name =
+            "config.json.broken-" + fileutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
         EXPECT_EQ(read_text(f.file(kept_name)), content);
         EXPECT_EQ(f.take_output(), "提示: 无法读取的原文件已保留为: " + f.file(kept_name).string() + "\n");
     }

@@ -33,7 +33,10 @@ TEST(UnicodeText, CountsAndCutsByCodePoint) {
 }
 
 TEST(UnicodeText, SanitizeReplacesBadBytes) {
-    EXPECT_EQ(text::sanitize_utf8("a\xFF" "b\xE4\xB8"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(text::sanitize_utf8("a\xFF"
+                                  "b\xE4\xB8"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     EXPECT_TRUE(text::is_valid_utf8("中文"));
     EXPECT_FALSE(text::is_valid_utf8("\xC0\x80"));
 }

@@ -12,16 +12,16 @@ using fixture::Reference;
 using fixture::Story;
 using testing_support::TempDir;
 
-std::string header_text(const std::optional<docx::HeaderFooter> &story) {
+std::string header_text(const std::optional<docx::HeaderFooter>& story) {
     if (!story)
         return "-";
     std::string out;
-    for (const auto &p : story->paragraphs())
+    for (const auto& p : story->paragraphs())
         out += p.text();
     return out;
 }
 
-docx::Document open_package(const TempDir &dir, const std::vector<fixture::Entry> &entries) {
+docx::Document open_package(const TempDir& dir, const std::vector<fixture::Entry>& entries) {
     fixture::write_zip(dir / "t.docx", entries);
     return docx::Document::open(dir / "t.docx");
 }
@@ -46,11 +46,11 @@ TEST(DocumentStructure, PrimaryHeadersAndFootersWithInheritance) {
         {"rF1", true, fixture::paragraph("F1")},     {"rFirst", false, fixture::paragraph("first")},
         {"rEven", true, fixture::paragraph("even")},
     };
-    auto section_break = [](const std::vector<Reference> &refs) {
+    auto section_break = [](const std::vector<Reference>& refs) {
         return "<w:p><w:pPr>" + fixture::section_properties(refs) + "</w:pPr></w:p>";
     };
     struct Case {
-        const char *label;
+        const char* label;
         std::string body;
         std::vector<std::string> headers;
         std::vector<std::string> footers;
@@ -74,12 +74,12 @@ TEST(DocumentStructure, PrimaryHeadersAndFootersWithInheritance) {
          {"-", "-"}},
         {"no section properties at all", fixture::paragraph("x"), {"-"}, {"-"}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         auto doc = open_package(dir, fixture::word_package(c.body, stories));
         std::vector<std::string> headers, footers;
-        for (const auto &s : doc.sections()) {
+        for (const auto& s : doc.sections()) {
             headers.push_back(header_text(s.header));
             footers.push_back(header_text(s.footer));
         }
@@ -113,10 +113,10 @@ TEST(DocumentStructure, PartsAreFoundThroughRelationships) {
 
 TEST(DocumentStructure, TargetsResolveAgainstTheSourcePart) {
     struct Case {
-        const char *label;
-        const char *source;
-        const char *target;
-        const char *part;
+        const char* label;
+        const char* source;
+        const char* target;
+        const char* part;
     } cases[] = {
         {"relative", "word/document.xml", "header1.xml", "word/header1.xml"},
         {"parent folder", "word/document.xml", "../customXml/item1.xml", "customXml/item1.xml"},
@@ -125,7 +125,7 @@ TEST(DocumentStructure, TargetsResolveAgainstTheSourcePart) {
         {"escaped blank", "", "a%20b.xml", "a b.xml"},
         {"cannot climb above the package", "", "../../x.xml", "x.xml"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(docx::resolve_target(c.source, c.target), c.part);
     }
@@ -133,22 +133,22 @@ TEST(DocumentStructure, TargetsResolveAgainstTheSourcePart) {
 
 TEST(DocumentOpen, DamagedPackagesAreErrorsThatNameTheProblem) {
     const std::string ns = fixture::kNamespaces;
-    auto with_document = [&](const std::string &xml) {
+    auto with_document = [&](const std::string& xml) {
         auto entries = fixture::word_package("");
         entries[2].content = xml;
         return entries;
     };
-    auto without = [](const std::string &name) {
+    auto without = [](const std::string& name) {
         auto entries = fixture::word_package("");
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](auto &e) { return e.name == name; }),
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](auto& e) { return e.name == name; }),
                       entries.end());
         return entries;
     };
     struct Case {
-        const char *label;
+        const char* label;
         std::vector<fixture::Entry> entries;
         std::string raw; // used instead of entries when not empty
-        const char *message_part;
+        const char* message_part;
     } cases[] = {
         {"not a zip", {}, "plain text, not a package", "不是有效的 .docx"},
         {"no package relationships", without("_rels/.rels"), "", "_rels/.rels"},
@@ -158,7 +158,7 @@ TEST(DocumentOpen, DamagedPackagesAreErrorsThatNameTheProblem) {
         {"not a word-processing document", with_document("<workbook/>"), "", "根元素不是 w:document"},
         {"no body", with_document("<w:document " + ns + "/>"), "", "缺少 w:body"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         if (!c.raw.empty())
@@ -168,7 +168,7 @@ TEST(DocumentOpen, DamagedPackagesAreErrorsThatNameTheProblem) {
         try {
             docx::Document::open(dir / "t.docx");
             ADD_FAILURE() << "opened";
-        } catch (const docx::DocxError &e) {
+        } catch (const docx::DocxError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
         }
     }

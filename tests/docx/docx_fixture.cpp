@@ -8,7 +8,7 @@
 namespace fixture {
 namespace {
 
-std::string story_target(const Story &s) {
+std::string story_target(const Story& s) {
     if (!s.target.empty())
         return s.target;
     return std::string(s.footer ? "footer" : "header") + s.id + ".xml";
@@ -16,13 +16,13 @@ std::string story_target(const Story &s) {
 
 } // namespace
 
-void write_zip(const std::filesystem::path &path, const std::vector<Entry> &entries) {
+void write_zip(const std::filesystem::path& path, const std::vector<Entry>& entries) {
     int code = 0;
-    zip_t *archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         throw std::runtime_error("zip_open failed");
-    for (const auto &e : entries) {
-        zip_source_t *source = zip_source_buffer(archive, e.content.data(), e.content.size(), 0);
+    for (const auto& e : entries) {
+        zip_source_t* source = zip_source_buffer(archive, e.content.data(), e.content.size(), 0);
         const zip_int64_t index = source ? zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                                   e.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) {
@@ -36,7 +36,7 @@ void write_zip(const std::filesystem::path &path, const std::vector<Entry> &entr
     }
 }
 
-std::vector<RawEntry> read_raw(const std::filesystem::path &path) {
+std::vector<RawEntry> read_raw(const std::filesystem::path& path) {
     int code = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.c_str(), ZIP_RDONLY, &code), &zip_discard);
     if (!archive)
@@ -47,7 +47,7 @@ std::vector<RawEntry> read_raw(const std::filesystem::path &path) {
         zip_stat_t st;
         zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st);
         RawEntry e{st.name, st.comp_method, st.crc, st.size, std::string(st.comp_size, '\0')};
-        zip_file_t *f = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
+        zip_file_t* f = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
         if (!f || zip_fread(f, e.compressed.data(), e.compressed.size()) != static_cast<zip_int64_t>(st.comp_size))
             throw std::runtime_error("cannot read " + e.name);
         zip_fclose(f);
@@ -56,7 +56,7 @@ std::vector<RawEntry> read_raw(const std::filesystem::path &path) {
     return out;
 }
 
-std::string read_entry(const std::filesystem::path &path, const std::string &name) {
+std::string read_entry(const std::filesystem::path& path, const std::string& name) {
     int code = 0;
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.c_str(), ZIP_RDONLY, &code), &zip_discard);
     if (!archive)
@@ -65,14 +65,14 @@ std::string read_entry(const std::filesystem::path &path, const std::string &nam
     if (zip_stat(archive.get(), name.c_str(), 0, &st) != 0)
         throw std::runtime_error("no entry " + name);
     std::string content(st.size, '\0');
-    zip_file_t *f = zip_fopen(archive.get(), name.c_str(), 0);
+    zip_file_t* f = zip_fopen(archive.get(), name.c_str(), 0);
     if (!f || zip_fread(f, content.data(), content.size()) != static_cast<zip_int64_t>(st.size))
         throw std::runtime_error("cannot read " + name);
     zip_fclose(f);
     return content;
 }
 
-std::vector<Entry> word_package(const std::string &body, const std::vector<Story> &stories) {
+std::vector<Entry> word_package(const std::string& body, const std::vector<Story>& stories) {
     std::string types = kDeclaration +
                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
@@ -82,15 +82,15 @@ std::vector<Entry> word_package(const std::string &body, const std::vector<Story
     std::string rels = kDeclaration + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
                                       "relationships\">";
     std::vector<Entry> parts;
-    for (const auto &s : stories) {
+    for (const auto& s : stories) {
         const std::string target = story_target(s);
-        const char *kind = s.footer ? "footer" : "header";
+        const char* kind = s.footer ? "footer" : "header";
         types += "<Override PartName=\"/word/" + target +
                  "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind + "+xml\"/>";
         rels += "<Relationship Id=\"" + s.id +
                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind +
                 "\" Target=\"" + target + "\"/>";
-        const char *root = s.footer ? "w:ftr" : "w:hdr";
+        const char* root = s.footer ? "w:ftr" : "w:hdr";
         parts.push_back(
             {"word/" + target, kDeclaration + "<" + root + " " + kNamespaces + ">" + s.inner + "</" + root + ">"});
     }
@@ -111,15 +111,15 @@ std::vector<Entry> word_package(const std::string &body, const std::vector<Story
     return entries;
 }
 
-std::string section_properties(const std::vector<Reference> &references) {
+std::string section_properties(const std::vector<Reference>& references) {
     std::string out = "<w:sectPr>";
-    for (const auto &r : references)
+    for (const auto& r : references)
         out += std::string("<w:") + (r.kind == "ftr" ? "footerReference" : "headerReference") + " w:type=\"" + r.type +
                "\" r:id=\"" + r.id + "\"/>";
     return out + "<w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
 }
 
-std::string paragraph(const std::string &text) {
+std::string paragraph(const std::string& text) {
     return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 

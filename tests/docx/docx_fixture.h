@@ -38,13 +38,13 @@ struct Story {
     std::string target = ""; // part name relative to word/; "" gives header<id>.xml / footer<id>.xml
 };
 
-void write_zip(const std::filesystem::path &path, const std::vector<Entry> &entries);
-std::vector<RawEntry> read_raw(const std::filesystem::path &path);
+void write_zip(const std::filesystem::path& path, const std::vector<Entry>& entries);
+std::vector<RawEntry> read_raw(const std::filesystem::path& path);
 // The inflated content of one entry; throws when absent.
-std::string read_entry(const std::filesystem::path &path, const std::string &name);
+std::string read_entry(const std::filesystem::path& path, const std::string& name);
 
 // A whole word-processing package whose body holds `body` and with the given headers and footers.
-std::vector<Entry> word_package(const std::string &body, const std::vector<Story> &stories = {});
+std::vector<Entry> word_package(const std::string& body, const std::vector<Story>& stories = {});
 // A sectPr that references the given header and footer relationships as `default` unless a type is given, e.g.
 // section_properties({{"default","hdr","rH1"}}).
 struct Reference {
@@ -52,8 +52,8 @@ struct Reference {
     std::string kind; // "hdr" or "ftr"
     std::string id;
 };
-std::string section_properties(const std::vector<Reference> &references);
+std::string section_properties(const std::vector<Reference>& references);
 // "<w:p><w:r><w:t>text</w:t></w:r></w:p>"
-std::string paragraph(const std::string &text);
+std::string paragraph(const std::string& text);
 
 } // namespace fixture

@@ -10,9 +10,9 @@ using docx::Paragraph;
 
 TEST(ParagraphText, JoinsDirectRunsAndHyperlinks) {
     struct Case {
-        const char *label;
-        const char *xml;
-        const char *text;
+        const char* label;
+        const char* xml;
+        const char* text;
         std::size_t runs;
     } cases[] = {
         {"runs in order", "<w:p><w:r><w:t>{项目</w:t></w:r><w:r><w:t>名称}</w:t></w:r></w:p>", "{项目名称}", 2},
@@ -32,7 +32,7 @@ TEST(ParagraphText, JoinsDirectRunsAndHyperlinks) {
         {"white space between elements is not text", "<w:p>\n  <w:r>\n    <w:t>a</w:t>\n  </w:r>\n</w:p>", "a", 1},
         {"empty paragraph", "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:p>", "", 0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto part = fixture::literal(c.xml);
         Paragraph p(part.root(), &part);

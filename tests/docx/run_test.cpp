@@ -10,9 +10,9 @@ using docx::RunFont;
 
 TEST(RunText, ReadsTextTabsAndLineBreaks) {
     struct Case {
-        const char *label;
-        const char *xml;
-        const char *text;
+        const char* label;
+        const char* xml;
+        const char* text;
     } cases[] = {
         {"plain text", "<w:r><w:t>abc</w:t></w:r>", "abc"},
         {"tab, line break and carriage return", "<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t><w:br/><w:t>c</w:t><w:cr/></w:r>",
@@ -26,7 +26,7 @@ TEST(RunText, ReadsTextTabsAndLineBreaks) {
         {"escaped characters", "<w:r><w:t>&lt;a&amp;b&gt;</w:t></w:r>", "<a&b>"},
         {"CDATA section", "<w:r><w:t><![CDATA[x<y]]></w:t></w:r>", "x<y"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto part = fixture::literal(c.xml);
         EXPECT_EQ(docx::Run(part.root(), &part).text(), c.text);
@@ -35,10 +35,10 @@ TEST(RunText, ReadsTextTabsAndLineBreaks) {
 
 TEST(RunText, WritesTextElementsOnly) {
     struct Case {
-        const char *label;
-        const char *xml;
+        const char* label;
+        const char* xml;
         std::string text;
-        const char *expected;
+        const char* expected;
     } cases[] = {
         {"properties stay", "<w:r><w:rPr><w:b/></w:rPr><w:t>old</w:t></w:r>", "new",
          "<w:r><w:rPr><w:b/></w:rPr><w:t>new</w:t></w:r>"},
@@ -66,7 +66,7 @@ TEST(RunText, WritesTextElementsOnly) {
         {"ill-formed UTF-8 becomes U+FFFD", "<w:r><w:t>x</w:t></w:r>", "a\xff", "<w:r><w:t>a\xEF\xBF\xBD</w:t></w:r>"},
         {"Chinese text", "<w:r><w:t>x</w:t></w:r>", "项目名称", "<w:r><w:t>项目名称</w:t></w:r>"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto part = fixture::literal(c.xml);
         docx::Run run(part.root(), &part);
@@ -85,8 +85,8 @@ TEST(RunText, EqualTextLeavesThePartUntouched) {
 
 TEST(RunFontSettings, ReadsDirectSettings) {
     struct Case {
-        const char *label;
-        const char *xml;
+        const char* label;
+        const char* xml;
         RunFont expected;
     } cases[] = {
         {"no properties", "<w:r><w:t>x</w:t></w:r>", {}},
@@ -105,7 +105,7 @@ TEST(RunFontSettings, ReadsDirectSettings) {
          {{}, {}, {}, {}, {}, {}, {}, {}, "none"}},
         {"underline without style", "<w:r><w:rPr><w:u/></w:rPr></w:r>", {{}, {}, {}, {}, {}, {}, {}, {}, ""}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto part = fixture::literal(c.xml);
         EXPECT_TRUE(docx::Run(part.root(), &part).font() == c.expected);
@@ -114,10 +114,10 @@ TEST(RunFontSettings, ReadsDirectSettings) {
 
 TEST(RunFontSettings, WritesInSchemaOrder) {
     struct Case {
-        const char *label;
-        const char *xml;
+        const char* label;
+        const char* xml;
         RunFont font;
-        const char *expected;
+        const char* expected;
     } cases[] = {
         {"new run gets properties first",
          "<w:r><w:t>x</w:t></w:r>",
@@ -134,7 +134,7 @@ TEST(RunFontSettings, WritesInSchemaOrder) {
          "<w:r><w:rPr><w:rStyle w:val=\"S\"/><w:i/><w:color w:val=\"FF0000\"/></w:rPr></w:r>"},
         {"nothing set leaves no properties", "<w:r><w:t>x</w:t></w:r>", {}, "<w:r><w:t>x</w:t></w:r>"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto part = fixture::literal(c.xml);
         docx::Run run(part.root(), &part);

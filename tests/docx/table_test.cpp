@@ -7,14 +7,14 @@
 namespace {
 
 // The texts of a table's cells, row by row, "|" between cells.
-std::vector<std::string> cell_texts(const docx::Table &table) {
+std::vector<std::string> cell_texts(const docx::Table& table) {
     std::vector<std::string> rows;
-    for (const auto &row : table.rows()) {
+    for (const auto& row : table.rows()) {
         std::string line;
-        for (const auto &cell : row.cells()) {
+        for (const auto& cell : row.cells()) {
             if (!line.empty())
                 line += "|";
-            for (const auto &p : cell.paragraphs())
+            for (const auto& p : cell.paragraphs())
                 line += p.text();
         }
         rows.push_back(line);
@@ -29,7 +29,7 @@ std::string grid(int columns) {
     return out + "</w:tblGrid>";
 }
 
-std::string cell(const std::string &text, const std::string &properties = "") {
+std::string cell(const std::string& text, const std::string& properties = "") {
     return "<w:tc>" + (properties.empty() ? "" : "<w:tcPr>" + properties + "</w:tcPr>") + "<w:p><w:r><w:t>" + text +
            "</w:t></w:r></w:p></w:tc>";
 }
@@ -39,7 +39,7 @@ TEST(TableGrid, CellsFollowTheGrid) {
     const std::string restart = "<w:vMerge w:val=\"restart\"/>";
     const std::string cont = "<w:vMerge/>";
     struct Case {
-        const char *label;
+        const char* label;
         std::string xml;
         std::vector<std::string> rows;
     } cases[] = {
@@ -77,7 +77,7 @@ TEST(TableGrid, CellsFollowTheGrid) {
              "</w:tr></w:tbl><w:p><w:r><w:t>outer</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
          {"outer"}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto part = fixture::literal(c.xml);
         EXPECT_EQ(cell_texts(docx::Table(part.root(), &part)), c.rows);

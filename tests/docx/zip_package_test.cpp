@@ -17,10 +17,10 @@ TEST(ZipPackage, RefusesOversizedAndOvercompressedEntries) {
                                        {"plain.xml", std::string(2000, 'x'), true}});
     auto package = docx::ZipPackage::open(dir / "z.zip");
     struct Case {
-        const char *label;
-        const char *entry;
+        const char* label;
+        const char* entry;
         docx::InflateLimits limits;
-        const char *message_part; // nullptr: read succeeds
+        const char* message_part; // nullptr: read succeeds
     } cases[] = {
         {"small entry reads", "small.xml", {}, nullptr},
         {"ratio over 1000:1 is refused", "zeros.xml", {}, "压缩比超过 1000:1"},
@@ -28,7 +28,7 @@ TEST(ZipPackage, RefusesOversizedAndOvercompressedEntries) {
         {"missing entry", "absent.xml", {}, "缺少部件 absent.xml"},
         {"names compare case-insensitively", "SMALL.XML", {}, nullptr},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         if (!c.message_part) {
             EXPECT_EQ(std::string(package.read(c.entry, c.limits).data.get(), 4), "<a/>");
@@ -37,7 +37,7 @@ TEST(ZipPackage, RefusesOversizedAndOvercompressedEntries) {
         try {
             package.read(c.entry, c.limits);
             ADD_FAILURE() << "read";
-        } catch (const docx::PackageError &e) {
+        } catch (const docx::PackageError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
         }
     }

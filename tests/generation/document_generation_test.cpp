@@ -29,7 +29,7 @@ protected:
         tzset();
     }
 
-    GenerationRequest request(const std::vector<fixture::Entry> &entries, generation::VariableMap variables,
+    GenerationRequest request(const std::vector<fixture::Entry>& entries, generation::VariableMap variables,
                               bool cli_mode) {
         fixture::write_zip(dir_ / "report.docx", entries);
         return raw_request(std::move(variables), cli_mode);
@@ -45,17 +45,17 @@ protected:
         r.cli_mode = cli_mode;
         return r;
     }
-    Result run(const GenerationRequest &r) {
+    Result run(const GenerationRequest& r) {
         out_.str("");
         return generation::generate_document(r, out_, [] { return kTime; });
     }
-    fs::path expected_path(const std::string &name = "report_20240102_030405.docx") const {
+    fs::path expected_path(const std::string& name = "report_20240102_030405.docx") const {
         return dir_ / "out" / "项目_甲" / name;
     }
     std::vector<std::string> files_in_project_folder() const {
         std::vector<std::string> names;
         if (fs::exists(dir_ / "out" / "项目_甲"))
-            for (const auto &e : fs::directory_iterator(dir_ / "out" / "项目_甲"))
+            for (const auto& e : fs::directory_iterator(dir_ / "out" / "项目_甲"))
                 names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -65,33 +65,33 @@ protected:
     std::ostringstream out_;
 };
 
-std::string runs(const std::vector<std::string> &texts) {
+std::string runs(const std::vector<std::string>& texts) {
     std::string out = "<w:p>";
-    for (const auto &t : texts)
+    for (const auto& t : texts)
         out += "<w:r><w:t xml:space=\"preserve\">" + t + "</w:t></w:r>";
     return out + "</w:p>";
 }
 
-std::string section_break(const std::vector<Reference> &refs) {
+std::string section_break(const std::vector<Reference>& refs) {
     return "<w:p><w:pPr>" + fixture::section_properties(refs) + "</w:pPr></w:p>";
 }
 
-std::vector<std::string> all_texts(const fs::path &path) {
+std::vector<std::string> all_texts(const fs::path& path) {
     auto doc = docx::Document::open(path);
     std::vector<std::string> texts;
-    for (const auto &p : doc.paragraphs())
+    for (const auto& p : doc.paragraphs())
         texts.push_back(p.text());
-    for (const auto &t : doc.tables())
-        for (const auto &row : t.rows())
-            for (const auto &cell : row.cells())
-                for (const auto &p : cell.paragraphs())
+    for (const auto& t : doc.tables())
+        for (const auto& row : t.rows())
+            for (const auto& cell : row.cells())
+                for (const auto& p : cell.paragraphs())
                     texts.push_back("cell:" + p.text());
-    for (const auto &s : doc.sections()) {
+    for (const auto& s : doc.sections()) {
         if (s.header)
-            for (const auto &p : s.header->paragraphs())
+            for (const auto& p : s.header->paragraphs())
                 texts.push_back("header:" + p.text());
         if (s.footer)
-            for (const auto &p : s.footer->paragraphs())
+            for (const auto& p : s.footer->paragraphs())
                 texts.push_back("footer:" + p.text());
     }
     return texts;
@@ -185,17 +185,17 @@ TEST_F(Generation, VisitsOnlyWhatTheRulesName) {
     entries.push_back({"word/footnotes.xml", "<w:footnotes " + fixture::kNamespaces + "><w:footnote w:id=\"1\">" +
                                                  runs({"{A}"}) + "</w:footnote></w:footnotes>"});
     generation::VariableMap variables;
-    for (const char *n : {"{A}", "{C}", "{N}", "{T}", "{S}", "{H}", "{First}", "{Even}", "{F}"})
+    for (const char* n : {"{A}", "{C}", "{N}", "{T}", "{S}", "{H}", "{First}", "{Even}", "{F}"})
         variables.push_back({n, std::string("=") + (n + 1)});
     const Result result = run(request(entries, variables, true));
     ASSERT_TRUE(result.first) << result.second;
 
     const std::string document = fixture::read_entry(result.second, "word/document.xml");
-    for (const char *kept : {"{N}", "{T}", "{S}"}) {
+    for (const char* kept : {"{N}", "{T}", "{S}"}) {
         SCOPED_TRACE(kept);
         EXPECT_NE(document.find(kept), std::string::npos);
     }
-    for (const char *replaced : {"=A}", "=C}"}) {
+    for (const char* replaced : {"=A}", "=C}"}) {
         SCOPED_TRACE(replaced);
         EXPECT_NE(document.find(replaced), std::string::npos);
     }
@@ -221,7 +221,7 @@ TEST_F(Generation, EveryVisitReplacesAgain) {
                                runs({"{A}"}) + "</w:tc></w:tr></w:tbl>";
     const std::vector<Story> stories = {{"rH", false, runs({"{A}"})}};
     struct Case {
-        const char *label;
+        const char* label;
         std::string body;
         generation::VariableMap variables;
         std::vector<std::string> texts;
@@ -233,7 +233,7 @@ TEST_F(Generation, EveryVisitReplacesAgain) {
          {"", "", "header:x", "header:x", "header:x"}},
         {"chain inside one visit", runs({"{A}"}), chain, {"done"}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         GenerationRequest r = request(fixture::word_package(c.body, stories), c.variables, true);
@@ -246,7 +246,7 @@ TEST_F(Generation, EveryVisitReplacesAgain) {
 
 TEST_F(Generation, EmptyVariablesCopyTheTemplate) {
     struct Case {
-        const char *label;
+        const char* label;
         bool cli_mode;
         bool damaged;
         std::string printed_prefix;
@@ -255,7 +255,7 @@ TEST_F(Generation, EmptyVariablesCopyTheTemplate) {
         {"window prints nothing", false, false, ""},
         {"damaged template is still copied", true, true, "文档生成成功（无变量替换）！保存路径: "},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir save;
         if (c.damaged)
@@ -297,19 +297,19 @@ TEST_F(Generation, ExistingOutputIsNeverOverwritten) {
 }
 
 TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
-    auto with_document = [](const std::string &xml) {
+    auto with_document = [](const std::string& xml) {
         auto entries = fixture::word_package("");
         entries[2].content = xml;
         return entries;
     };
     struct Case {
-        const char *label;
+        const char* label;
         std::vector<fixture::Entry> entries; // empty: `raw` is the template
         std::string raw;
         bool missing;
         generation::VariableMap variables;
-        const char *message_prefix;
-        const char *detail;
+        const char* message_prefix;
+        const char* detail;
     } cases[] = {
         {"template file gone, copy path", {}, "", true, {}, "复制模板文件失败: ", nullptr},
         {"template file gone", {}, "", true, {{"{a}", "1"}}, "生成文档失败: 打开文件 ", "文档包错误"},
@@ -329,7 +329,7 @@ TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
          "生成文档失败: 读取 ",
          "压缩比超过 1000:1"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         for (const bool cli_mode : {true, false}) {
             SCOPED_TRACE(std::string(c.label) + (cli_mode ? " console" : " window"));
             fs::remove(dir_ / "report.docx");

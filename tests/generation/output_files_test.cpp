@@ -10,9 +10,9 @@ using generation::ListIndex;
 
 TEST(SafeFolderName, MapsNamesToOnePlainFolder) {
     struct Case {
-        const char *label;
+        const char* label;
         std::string name;
-        const char *folder;
+        const char* folder;
     } cases[] = {
         {"Chinese stays", "华东项目 二期", "华东项目 二期"},
         {"path separators", "a/b\\c", "a_b_c"},
@@ -33,7 +33,7 @@ TEST(SafeFolderName, MapsNamesToOnePlainFolder) {
         {"drive prefix", "C:\\Users", "C__Users"},
         {"ill-formed UTF-8", "a\xff", "a_"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(generation::safe_folder_name(c.name), c.folder);
     }
@@ -41,8 +41,8 @@ TEST(SafeFolderName, MapsNamesToOnePlainFolder) {
 
 TEST(ParseListIndex, ReadsWholeDecimalNumbers) {
     struct Case {
-        const char *label;
-        const char *entry;
+        const char* label;
+        const char* entry;
         ListIndex::Kind kind;
         std::size_t index;
     } cases[] = {
@@ -67,7 +67,7 @@ TEST(ParseListIndex, ReadsWholeDecimalNumbers) {
         {"two signs", "+-1", ListIndex::NotANumber, 0},
         {"superscript two is not a decimal digit", "\u00B2", ListIndex::NotANumber, 0},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const ListIndex result = generation::parse_list_index(c.entry, 3);
         EXPECT_EQ(result.kind, c.kind);
@@ -79,9 +79,9 @@ TEST(ParseListIndex, ReadsWholeDecimalNumbers) {
 
 TEST(OutputNames, BaseNameAndTimestamp) {
     struct Case {
-        const char *label;
-        const char *template_name;
-        const char *base;
+        const char* label;
+        const char* template_name;
+        const char* base;
     } cases[] = {
         {"extension removed", "report.docx", "report"},
         {"only the last extension", "a.b.docx", "a.b"},
@@ -89,7 +89,7 @@ TEST(OutputNames, BaseNameAndTimestamp) {
         {"dots only before the dot", "..docx", "..docx"},
         {"no dot", "report", "report"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(generation::template_base_name(c.template_name), c.base);
     }

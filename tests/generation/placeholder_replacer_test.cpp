@@ -11,7 +11,7 @@ namespace {
 using generation::VariableMap;
 
 struct Case {
-    const char *label;
+    const char* label;
     std::string paragraph;
     VariableMap variables;
     bool replaced;
@@ -20,7 +20,7 @@ struct Case {
     bool cli_mode = false;
 };
 
-void check(const Case &c) {
+void check(const Case& c) {
     SCOPED_TRACE(c.label);
     auto part = fixture::literal(c.paragraph);
     docx::Paragraph paragraph(part.root(), &part);
@@ -30,20 +30,20 @@ void check(const Case &c) {
     EXPECT_EQ(out.str(), c.printed);
 }
 
-std::string p(const std::string &inner) {
+std::string p(const std::string& inner) {
     return "<w:p>" + inner + "</w:p>";
 }
-std::string r(const std::string &text, const std::string &properties = "") {
+std::string r(const std::string& text, const std::string& properties = "") {
     return "<w:r>" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") + "<w:t>" + text + "</w:t></w:r>";
 }
 
 TEST(ReplaceAll, ScansLeftToRightWithoutOverlap) {
     struct Row {
-        const char *label;
-        const char *text;
-        const char *name;
-        const char *value;
-        const char *result;
+        const char* label;
+        const char* text;
+        const char* name;
+        const char* value;
+        const char* result;
     } rows[] = {
         {"aa in aaa replaced once", "aaa", "aa", "b", "ba"},
         {"every occurrence", "x{a}y{a}", "{a}", "1", "x1y1"},
@@ -53,7 +53,7 @@ TEST(ReplaceAll, ScansLeftToRightWithoutOverlap) {
         {"full-width letters are other letters", "ＡＢＣ", "ABC", "x", "ＡＢＣ"},
         {"case-sensitive", "abc", "ABC", "x", "abc"},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(generation::replace_all(row.text, row.name, row.value), row.result);
     }
@@ -120,7 +120,7 @@ TEST(ReplacePlaceholders, RunPass) {
          p("<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r>"),
          "在run中找到并替换: {x} -> a\tb\n"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         check(c);
 }
 
@@ -189,7 +189,7 @@ TEST(ReplacePlaceholders, WholeParagraphPass) {
              long_chinese.substr(0, 150) + "...'\n"},
         {"console mode prints nothing", p(r("{") + r("x}")), {{"{x}", "1"}}, true, p(r("1")), "", true},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         check(c);
 }
 

@@ -21,7 +21,7 @@ using testing_support::TempDir;
 
 const fs::path kData = QUORVANE_TEST_DATA_DIR;
 
-Result generate(const fs::path &template_path, const fs::path &save, const VariableMap &variables, std::ostream &out) {
+Result generate(const fs::path& template_path, const fs::path& save, const VariableMap& variables, std::ostream& out) {
     generation::GenerationRequest r;
     r.project_id = "P";
     r.template_name = template_path.filename().string();
@@ -38,25 +38,25 @@ bool have_soffice() {
 }
 
 // Converts `files` with LibreOffice headless into `out` in `format`; returns false when soffice fails.
-bool convert(const std::vector<fs::path> &files, const std::string &format, const fs::path &out, const fs::path &home) {
+bool convert(const std::vector<fs::path>& files, const std::string& format, const fs::path& out, const fs::path& home) {
     std::string command = "HOME='" + home.string() + "' soffice -env:UserInstallation=file://" +
                           (home / "profile").string() + " --headless --convert-to " + format + " --outdir '" +
                           out.string() + "'";
-    for (const auto &f : files)
+    for (const auto& f : files)
         command += " '" + f.string() + "'";
     command += " >'" + (home / "soffice.log").string() + "' 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
-std::string converted(const fs::path &out, const fs::path &source, const std::string &extension) {
+std::string converted(const fs::path& out, const fs::path& source, const std::string& extension) {
     const fs::path path = out / (source.stem().string() + extension);
     return fs::exists(path) ? testing_support::read_text(path) : std::string();
 }
 
 // A name taken from the first body paragraph with two characters or more: up to four of them, after trimming.
-std::string name_from_body(const fs::path &docx_path) {
+std::string name_from_body(const fs::path& docx_path) {
     auto doc = docx::Document::open(docx_path);
-    for (const auto &p : doc.paragraphs()) {
+    for (const auto& p : doc.paragraphs()) {
         const std::string t = text::trim(p.text());
         if (text::code_point_count(t) >= 2)
             return text::first_code_points(t, 4);
@@ -68,7 +68,7 @@ TEST(RealDocuments, EveryTestDocumentGeneratesAndReopens) {
     TempDir dir;
     std::vector<fs::path> outputs;
     std::vector<std::string> values;
-    for (const auto &entry : fs::directory_iterator(kData)) {
+    for (const auto& entry : fs::directory_iterator(kData)) {
         if (entry.path().extension() != ".docx")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
@@ -97,7 +97,7 @@ TEST(RealDocuments, EveryTestDocumentGeneratesAndReopens) {
         }
         auto reopened = docx::Document::open(result.second);
         std::string body;
-        for (const auto &p : reopened.paragraphs())
+        for (const auto& p : reopened.paragraphs())
             body += p.text() + "\n";
         EXPECT_NE(body.find(value), std::string::npos);
         outputs.push_back(result.second);
@@ -118,7 +118,7 @@ TEST(RealDocuments, LibreOfficeFindsEveryValueInMultiSectionDocuments) {
     if (!have_soffice())
         GTEST_SKIP() << "soffice not installed";
     struct Case {
-        const char *file;
+        const char* file;
         VariableMap variables;
         std::vector<std::string> body_values;
         std::vector<std::string> story_values;
@@ -146,7 +146,7 @@ TEST(RealDocuments, LibreOfficeFindsEveryValueInMultiSectionDocuments) {
     };
     TempDir dir;
     std::vector<fs::path> outputs;
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         std::ostringstream out;
         const Result result = generate(kData / c.file, dir / c.file, c.variables, out);
         ASSERT_TRUE(result.first) << result.second;
@@ -161,11 +161,11 @@ TEST(RealDocuments, LibreOfficeFindsEveryValueInMultiSectionDocuments) {
         const std::string fodt = converted(dir / "fodt", outputs[i], ".fodt");
         ASSERT_FALSE(txt.empty());
         ASSERT_FALSE(fodt.empty());
-        for (const auto &v : cases[i].body_values)
+        for (const auto& v : cases[i].body_values)
             EXPECT_NE(txt.find(v), std::string::npos) << v;
-        for (const auto &v : cases[i].story_values)
+        for (const auto& v : cases[i].story_values)
             EXPECT_NE(fodt.find(v), std::string::npos) << v;
-        for (const auto &v : cases[i].untouched)
+        for (const auto& v : cases[i].untouched)
             EXPECT_EQ(fodt.find(v), std::string::npos) << v;
     }
 }

@@ -79,8 +79,13 @@ TEST(ProjectStore, ConsoleVariableLines) {
         const char* value;
     };
     const Row rows[] = {
-        {"a=b=c", "a", "b=c"}, {" x = y ", "x", "y"}, {"z=", "z", ""},         {"w", nullptr, nullptr},
-        {"=v", nullptr, nullptr}, {"   ", nullptr, nullptr}, {"\xE3\x80\x80名\xE3\x80\x80=\xC2\xA0值", "名", "值"},
+        {"a=b=c", "a", "b=c"},
+        {" x = y ", "x", "y"},
+        {"z=", "z", ""},
+        {"w", nullptr, nullptr},
+        {"=v", nullptr, nullptr},
+        {"   ", nullptr, nullptr},
+        {"\xE3\x80\x80名\xE3\x80\x80=\xC2\xA0值", "名", "值"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.line);

@@ -6,7 +6,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json table_of(const char* text) { return ordered_json::parse(text); }
+ordered_json table_of(const char* text) {
+    return ordered_json::parse(text);
+}
 
 struct SyncCase {
     const char* label;

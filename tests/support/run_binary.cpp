@@ -31,8 +31,13 @@ RunResult run_program(const fs::path& binary, const fs::path& dir, const std::ve
     TempDir io;
     write_text(io / "stdin", input);
     std::string command = "cd " + quote(dir.string()) + " && env";
+    // env takes its -u options before the first assignment.
     for (const auto& assignment : env)
-        command += assignment[0] == '-' ? " -u " + quote(assignment.substr(1)) : " " + quote(assignment);
+        if (assignment[0] == '-')
+            command += " -u " + quote(assignment.substr(1));
+    for (const auto& assignment : env)
+        if (assignment[0] != '-')
+            command += " " + quote(assignment);
     command += " " + quote(binary.string());
     for (const auto& arg : args)
         command += " " + quote(arg);
