@@ -1,10 +1,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include <unicode/umachine.h>
+#include <unicode/utf8.h>
+
 namespace text {
+
+// Calls visit(code_point, bytes) for each code point of a UTF-8 text in order, `bytes` being its encoding; an
+// ill-formed sequence comes as a negative code point. Stops early when visit returns false.
+template <class Visit> void for_each_code_point(std::string_view s, Visit&& visit) {
+    const auto* data = reinterpret_cast<const uint8_t*>(s.data());
+    const auto length = static_cast<int32_t>(s.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t at = i;
+        UChar32 c;
+        U8_NEXT(data, i, length, c);
+        if (!visit(c, s.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(i - at))))
+            return;
+    }
+}
 
 // Removes Unicode White_Space (U+00A0 and U+3000 included, U+200B not) from both ends of a UTF-8 text.
 std::string trim(std::string_view s);

@@ -1,6 +1,6 @@
 #include "docx/run.h"
 
-#include <unicode/utf8.h>
+#include "common/unicode_text.h"
 
 #include <array>
 #include <cstring>
@@ -39,18 +39,13 @@ bool xml_char(UChar32 c) {
 std::string xml_safe(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
-    const auto length = static_cast<int32_t>(s.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t at = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
+    text::for_each_code_point(s, [&](UChar32 c, std::string_view bytes) {
         if (c < 0)
             out += "\xEF\xBF\xBD";
         else if (xml_char(c))
-            out.append(s.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(i - at)));
-    }
+            out.append(bytes);
+        return true;
+    });
     return out;
 }
 

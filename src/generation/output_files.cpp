@@ -3,7 +3,6 @@
 #include "common/unicode_text.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <cstdint>
 #include <cstring>
@@ -52,18 +51,13 @@ std::string generated_output_name(const std::string& template_name, std::time_t 
 
 std::string safe_folder_name(const std::string& project_name) {
     std::string out;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(project_name.data());
-    const auto length = static_cast<int32_t>(project_name.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t at = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
+    text::for_each_code_point(project_name, [&](UChar32 c, std::string_view bytes) {
         if (c < 0 || refused_in_names(c))
             out += '_';
         else
-            out.append(project_name, static_cast<std::size_t>(at), static_cast<std::size_t>(i - at));
-    }
+            out.append(bytes);
+        return true;
+    });
     while (!out.empty() && (out.back() == '.' || out.back() == ' '))
         out.pop_back();
     if (out.empty())
@@ -85,21 +79,20 @@ ListIndex parse_list_index(std::string_view entry, std::size_t count) {
     // The value is only compared with `count`, so it saturates just above it: any length is a number.
     std::size_t value = 0;
     bool too_large = false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(digits.data());
-    const auto length = static_cast<int32_t>(digits.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
+    bool is_number = true;
+    text::for_each_code_point(digits, [&](UChar32 c, std::string_view) {
         if (c < 0 || !u_isdigit(c))
-            return {ListIndex::NotANumber, 0};
+            return is_number = false;
         const auto digit = static_cast<std::size_t>(u_charDigitValue(c));
         if (!too_large) {
             too_large = value > (SIZE_MAX - digit) / 10;
             value = too_large ? value : value * 10 + digit;
             too_large = too_large || value > count;
         }
-    }
+        return true;
+    });
+    if (!is_number)
+        return {ListIndex::NotANumber, 0};
     if (negative || too_large || value == 0 || value > count)
         return {ListIndex::OutOfRange, 0};
     return {ListIndex::Valid, value - 1};
