@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/button_width.h"
 #include "gui/guarded.h"
 #include "gui/project_dialog.h"
 #include "gui/project_items.h"
@@ -53,6 +54,8 @@ void ProjectTab::init_ui() {
     edit_project_button_->setObjectName("edit_project_button");
     delete_project_button_ = new QPushButton("删除项目");
     delete_project_button_->setObjectName("delete_project_button");
+    for (QPushButton* button : {add_project_button_, edit_project_button_, delete_project_button_})
+        fit_button_to_label(button);
     buttons->addWidget(add_project_button_);
     buttons->addWidget(edit_project_button_);
     buttons->addWidget(delete_project_button_);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/unicode_text.h"
+#include "gui/button_width.h"
 #include "gui/guarded.h"
 #include "gui/project_tab.h"
 #include "gui/qt_text.h"
@@ -60,6 +61,7 @@ void VariableEditor::init_ui() {
     for (const auto& spec : buttons) {
         auto* button = new QPushButton(spec.label);
         button->setObjectName(spec.object_name);
+        fit_button_to_label(button);
         const auto operation = spec.operation;
         connect(button, &QPushButton::clicked, this,
                 [this, operation] { run_guarded(this, dialogs_, [this, operation] { (this->*operation)(); }); });

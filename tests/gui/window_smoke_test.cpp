@@ -77,9 +77,9 @@ TEST(WindowSmoke, ClosingTheWindowExitsWithZeroAndWritesNothing) {
     ASSERT_NE(window, 0u) << "no window; stdout:\n"
                           << read_text(io / "stdout") << "\nstderr:\n"
                           << read_text(io / "stderr");
-    // The window asks for 900x700; Qt widens it when the tabs' buttons need more room in the current font.
+    // Buttons shrink to their labels, so the widest tab fits the 900x700 the window asks for.
     const auto [width, height] = watcher.size_of(window);
-    EXPECT_GE(width, 900);
+    EXPECT_EQ(width, 900);
     EXPECT_EQ(height, 700);
 
     watcher.request_close(window);
