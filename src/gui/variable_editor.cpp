@@ -58,11 +58,11 @@ void VariableEditor::init_ui() {
         {"save_button", "保存变量", &VariableEditor::save_variables},
         {"refresh_button", "刷新变量", &VariableEditor::refresh_variables},
     };
-    for (const auto& spec : buttons) {
-        auto* button = new QPushButton(spec.label);
-        button->setObjectName(spec.object_name);
+    for (const auto& entry : buttons) {
+        auto* button = new QPushButton(entry.label);
+        button->setObjectName(entry.object_name);
         fit_button_to_label(button);
-        const auto operation = spec.operation;
+        const auto operation = entry.operation;
         connect(button, &QPushButton::clicked, this,
                 [this, operation] { run_guarded(this, dialogs_, [this, operation] { (this->*operation)(); }); });
         row->addWidget(button);

@@ -14,15 +14,15 @@ deb=$(ls "$work"/pkg/quorvane_*_amd64.deb)
 if command -v lintian >/dev/null; then
     lintian --fail-on error "$deb" || fail "lintian reports errors"
 fi
-dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$deb" "$work/unpacked"
 for f in usr/bin/quorvane usr/share/quorvane/config.json usr/share/quorvane/projects.json \
          usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg; do
-    [ -e "$work/root/$f" ] || fail "package lacks $f"
+    [ -e "$work/unpacked/$f" ] || fail "package lacks $f"
 done
-share_before=$(cd "$work/root/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
+share_before=$(cd "$work/unpacked/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
 
 mkdir -p "$work/home" "$work/cwd"
-run() { (cd "$work/cwd" && env HOME="$work/home" XDG_DATA_HOME="$work/xdg" "$work/root/usr/bin/quorvane" --cli); }
+run() { (cd "$work/cwd" && env HOME="$work/home" XDG_DATA_HOME="$work/xdg" "$work/unpacked/usr/bin/quorvane" --cli); }
 
 out=$(printf '3\nP1\n项目一\n\n\nk=v\n\n5\n' | run)
 user="$work/xdg/quorvane"
@@ -35,11 +35,11 @@ grep -q '"P1"' "$user/projects.json" || fail "project not stored: $out"
 out=$(printf '4\n\n5\n' | run)
 echo "$out" | grep -q '1. ID: P1, 名称: 项目一' || fail "project lost after restart: $out"
 
-share_after=$(cd "$work/root/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
+share_after=$(cd "$work/unpacked/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
 [ "$share_before" = "$share_after" ] || fail "shipped data folder changed"
-[ ! -e "$work/root/usr/bin/config.json" ] || fail "wrote beside the executable"
+[ ! -e "$work/unpacked/usr/bin/config.json" ] || fail "wrote beside the executable"
 
 # Without XDG_DATA_HOME the folder is ~/.local/share/quorvane.
-printf '5\n' | (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" "$work/root/usr/bin/quorvane" --cli) >/dev/null
+printf '5\n' | (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" "$work/unpacked/usr/bin/quorvane" --cli) >/dev/null
 [ -f "$work/home/.local/share/quorvane/config.json" ] || fail "default per-user folder not used"
 echo "package test passed"
