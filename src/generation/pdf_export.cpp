@@ -143,6 +143,17 @@ std::vector<PdfResult> export_pdfs(const std::vector<fs::path>& documents, const
     if (documents.empty())
         return results;
 
+    fs::path converter = options.converter;
+    if (converter.empty()) {
+        const auto found = find_libreoffice();
+        if (!found) {
+            for (auto& result : results)
+                result.reason = "未找到 LibreOffice";
+            return results;
+        }
+        converter = *found;
+    }
+
     StagingFolder staging;
     if (staging.path().empty()) {
         for (auto& result : results)
@@ -192,7 +203,7 @@ std::vector<PdfResult> export_pdfs(const std::vector<fs::path>& documents, const
     process::Options run_options;
     run_options.time_limit = options.time_limit ? *options.time_limit : pdf_time_limit(converted.size());
     run_options.while_waiting = options.while_waiting;
-    const process::Outcome outcome = process::run(options.converter, args, run_options);
+    const process::Outcome outcome = process::run(converter, args, run_options);
 
     for (const std::size_t i : converted) {
         PdfResult& result = results[i];

@@ -25,7 +25,7 @@ struct PdfResult {
 };
 
 struct PdfExportOptions {
-    // The LibreOffice program to run (see find_libreoffice).
+    // The LibreOffice program to run; empty: find_libreoffice at the moment of the run.
     std::filesystem::path converter;
     // Empty: pdf_time_limit of the number of documents.
     std::optional<std::chrono::milliseconds> time_limit;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -13,16 +14,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "generation/pdf_export.h"
 #include "gui/guarded.h"
 #include "gui/project_items.h"
 #include "gui/qt_text.h"
+#include "gui/visible_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +63,7 @@ void GenerateTab::init_ui() {
     project_list_ = new QListWidget;
     project_list_->setObjectName("project_list");
     project_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    keep_rows_visible(project_list_, 3);
     template_combo_ = new QComboBox;
     template_combo_->setObjectName("template_combo");
     // A long template name must not widen the window; the whole name is in the entry's tooltip.
@@ -83,11 +89,29 @@ void GenerateTab::init_ui() {
     row->addStretch();
     column->addLayout(row);
 
+    pdf_check_ = new QCheckBox("同时导出 PDF");
+    pdf_check_->setObjectName("pdf_check");
+    column->addWidget(pdf_check_);
+    progress_row_ = new QWidget;
+    auto* progress_layout = new QHBoxLayout(progress_row_);
+    progress_layout->setContentsMargins(0, 0, 0, 0);
+    batch_progress_ = new QProgressBar;
+    batch_progress_->setObjectName("batch_progress");
+    batch_progress_->setFormat("%v/%m");
+    cancel_button_ = new QPushButton("取消");
+    cancel_button_->setObjectName("cancel_button");
+    connect(cancel_button_, &QPushButton::clicked, this, [this] { cancel_requested_ = true; });
+    progress_layout->addWidget(batch_progress_, 1);
+    progress_layout->addWidget(cancel_button_);
+    progress_row_->hide();
+    column->addWidget(progress_row_);
+
     auto* log_group = new QGroupBox("生成日志");
     auto* log_layout = new QVBoxLayout(log_group);
     log_text_ = new QTextEdit;
     log_text_->setObjectName("log_text");
     log_text_->setReadOnly(true);
+    keep_rows_visible(log_text_, 3);
     log_layout->addWidget(log_text_);
     column->addWidget(log_group);
 }
@@ -99,6 +123,42 @@ void GenerateTab::update_ui() {
         template_combo_->addItem(path_to_qt(entry.first));
         template_combo_->setItemData(template_combo_->count() - 1, path_to_qt(entry.first), Qt::ToolTipRole);
     }
+    update_pdf_check();
+}
+
+void GenerateTab::update_pdf_check() {
+    const bool found = generation::find_libreoffice().has_value();
+    pdf_check_->setEnabled(found && !running_);
+    pdf_check_->setToolTip(found ? QString() : "未找到 LibreOffice，无法导出 PDF");
+    if (!found)
+        pdf_check_->setChecked(false);
+}
+
+void GenerateTab::set_running(bool running) {
+    running_ = running;
+    generate_single_button_->setEnabled(!running);
+    batch_generate_button_->setEnabled(!running);
+    update_pdf_check();
+}
+
+void GenerateTab::export_pdf_copies(const std::vector<std::string>& documents) {
+    log(QString("开始导出 PDF，共 %1 个文档...").arg(documents.size()));
+    generation::PdfExportOptions options;
+    options.time_limit = pdf_time_limit_;
+    options.while_waiting = [] { QApplication::processEvents(); };
+    const std::vector<fs::path> paths(documents.begin(), documents.end());
+    int ok_count = 0;
+    int fail_count = 0;
+    for (const generation::PdfResult& result : generation::export_pdfs(paths, options)) {
+        if (result.ok) {
+            ++ok_count;
+            log("✓ PDF: " + path_to_qt(result.pdf.string()));
+        } else {
+            ++fail_count;
+            log("✗ PDF 导出失败: " + path_to_qt(result.docx.string()) + ": " + to_qt(result.reason));
+        }
+    }
+    log(QString("PDF 导出完成！成功: %1, 失败: %2").arg(ok_count).arg(fail_count));
 }
 
 void GenerateTab::log(const QString& message) {
@@ -118,6 +178,8 @@ void GenerateTab::open_folder(const std::string& folder) {
 }
 
 void GenerateTab::generate_single() {
+    if (running_)
+        return;
     const QList<QListWidgetItem*> selected = project_list_->selectedItems();
     if (selected.isEmpty()) {
         dialogs_.warning(this, "警告", "请选择至少一个项目");
@@ -128,6 +190,8 @@ void GenerateTab::generate_single() {
         return;
     }
     const QString template_name = template_combo_->currentText();
+    const bool want_pdf = pdf_check_->isEnabled() && pdf_check_->isChecked();
+    std::vector<std::string> made;
     int success_count = 0;
     int fail_count = 0;
     std::optional<std::string> first_path;
@@ -140,6 +204,7 @@ void GenerateTab::generate_single() {
             ++success_count;
             if (!first_path)
                 first_path = result.second;
+            made.push_back(result.second);
             log("✓ 文档生成成功: " + path_to_qt(result.second));
         } else {
             ++fail_count;
@@ -152,6 +217,11 @@ void GenerateTab::generate_single() {
         return;
     }
     log(QString("文档生成完成！成功: %1, 失败: %2").arg(success_count).arg(fail_count));
+    if (want_pdf) {
+        set_running(true);
+        const auto done = qScopeGuard([this] { set_running(false); });
+        export_pdf_copies(made);
+    }
     const QString question = QString("文档生成完成！\n成功: %1, 失败: %2\n是否打开第一个成功的保存目录？")
                                  .arg(success_count)
                                  .arg(fail_count);
@@ -160,6 +230,8 @@ void GenerateTab::generate_single() {
 }
 
 void GenerateTab::batch_generate() {
+    if (running_)
+        return;
     if (project_list_->count() == 0) {
         dialogs_.warning(this, "警告", "请先添加项目");
         return;
@@ -205,11 +277,26 @@ void GenerateTab::batch_generate() {
     if (!dialogs_.question(this, "确认批量生成", confirmation, QMessageBox::No))
         return;
 
+    const bool want_pdf = pdf_check_->isEnabled() && pdf_check_->isChecked();
+    std::vector<std::string> made;
+    set_running(true);
+    const auto done = qScopeGuard([this] {
+        progress_row_->hide();
+        set_running(false);
+    });
+    cancel_requested_ = false;
+    batch_progress_->setRange(0, total_docs);
+    batch_progress_->setValue(0);
+    progress_row_->show();
+
     int success_count = 0;
     int fail_count = 0;
     int current = 0;
+    bool cancelled = false;
     log(QString("开始批量生成文档，共 %1 个文档...").arg(total_docs));
     for (const Project& project : projects) {
+        if (cancelled)
+            break;
         for (const QString& template_name : templates) {
             ++current;
             const double percent = static_cast<double>(current) / total_docs * 100;
@@ -220,17 +307,29 @@ void GenerateTab::batch_generate() {
             const Result result = generate_(to_std(project.id), path_to_std(template_name));
             if (result.first) {
                 ++success_count;
+                made.push_back(result.second);
                 if (current % 5 == 0 || current == total_docs)
                     log(QString("✓ 进度: %1/%2").arg(success_count).arg(total_docs));
             } else {
                 ++fail_count;
                 log("✗ 失败: 项目='" + project.name + "', 模板='" + template_name + "' - " + to_qt(result.second));
             }
+            batch_progress_->setValue(current);
             if (current % 3 == 0)
                 QApplication::processEvents();
+            // A cancel clicked during that event pass stops the batch before its next document.
+            if (cancel_requested_ && current < total_docs) {
+                log(QString("批量生成已取消: 已处理 %1/%2").arg(current).arg(total_docs));
+                cancelled = true;
+                break;
+            }
         }
     }
+    progress_row_->hide();
     log(QString("批量生成完成！成功: %1, 失败: %2").arg(success_count).arg(fail_count));
+    if (want_pdf && !made.empty())
+        export_pdf_copies(made);
+    set_running(false);
     if (success_count == 0)
         return;
     const QString question =

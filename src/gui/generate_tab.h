@@ -1,16 +1,20 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
 #include "app/document_generator.h"
 #include "gui/dialog_seam.h"
 
+class QCheckBox;
 class QComboBox;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
@@ -36,16 +40,27 @@ public:
     // Tests replace how documents are made and how folders are opened.
     void set_generate_function(GenerateFunction generate) { generate_ = std::move(generate); }
     void set_folder_opener(FolderOpener opener) { open_folder_ = std::move(opener); }
+    // Tests shorten how long LibreOffice may take; empty: the core's limit for the number of documents.
+    void set_pdf_time_limit(std::optional<std::chrono::milliseconds> limit) { pdf_time_limit_ = limit; }
 
     QListWidget* project_list() const { return project_list_; }
     QComboBox* template_combo() const { return template_combo_; }
     QPushButton* generate_single_button() const { return generate_single_button_; }
     QPushButton* batch_generate_button() const { return batch_generate_button_; }
     QTextEdit* log_text() const { return log_text_; }
+    QCheckBox* pdf_check() const { return pdf_check_; }
+    QProgressBar* batch_progress() const { return batch_progress_; }
+    QPushButton* cancel_button() const { return cancel_button_; }
 
 private:
     void init_ui();
     void open_folder(const std::string& folder);
+    // While a run goes on its buttons are off, so a click in one of its event passes cannot start a second run.
+    void set_running(bool running);
+    // The PDF check box is usable only when LibreOffice is on the PATH.
+    void update_pdf_check();
+    // PDF copies of the documents made in a run, in one LibreOffice run, with their log lines.
+    void export_pdf_copies(const std::vector<std::string>& documents);
 
     DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
@@ -56,6 +71,13 @@ private:
     QPushButton* generate_single_button_ = nullptr;
     QPushButton* batch_generate_button_ = nullptr;
     QTextEdit* log_text_ = nullptr;
+    QCheckBox* pdf_check_ = nullptr;
+    QWidget* progress_row_ = nullptr;
+    QProgressBar* batch_progress_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    std::optional<std::chrono::milliseconds> pdf_time_limit_;
+    bool running_ = false;
+    bool cancel_requested_ = false;
 };
 
 // A percentage with exactly one decimal, correctly rounded from its double value, ties to even (31.25 -> "31.2").

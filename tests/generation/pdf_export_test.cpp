@@ -64,8 +64,8 @@ std::string fake_converter(const fs::path& log) {
            "  prev=\"$a\"\n"
            "done\n"
            "for a in \"$@\"; do\n"
-           "  case \"$a\" in *.docx) b=$(basename \"$a\" .docx);"
-           " { printf '%%PDF-1.4\\n'; cat \"$a\"; printf '\\n%%%%EOF\\n'; } > \"$outdir/$b.pdf\";; esac\n"
+           "  case \"$a\" in *.docx) b=\"${a##*/}\"; b=\"${b%.docx}\";"
+           " { printf '%%PDF-1.4\\n'; /bin/cat \"$a\"; printf '\\n%%%%EOF\\n'; } > \"$outdir/$b.pdf\";; esac\n"
            "done\n";
 }
 
@@ -196,6 +196,27 @@ TEST(ExportPdfs, OneRunPdfsBesideTheirDocumentsNeverReplacingAFile) {
     EXPECT_NE(args.find("\n--convert-to\npdf:writer_pdf_Export\n"), std::string::npos);
     if (const char* home = std::getenv("HOME")) {
         EXPECT_EQ(args.find(std::string("UserInstallation=file://") + home), std::string::npos);
+    }
+}
+
+TEST(ExportPdfs, WithoutAConverterGivenTheOneOnPathRuns) {
+    TempDir dir;
+    const fs::path log = dir / "converter.log";
+    write_script(dir / "bin" / "libreoffice", fake_converter(log));
+    write_text(dir / "a.docx", "document a");
+    generation::PdfExportOptions options;
+    {
+        const ScopedPath path((dir / "bin").string());
+        const auto results = generation::export_pdfs({dir / "a.docx"}, options);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(results[0].ok) << results[0].reason;
+        EXPECT_EQ(results[0].pdf, dir / "a.pdf");
+    }
+    {
+        const ScopedPath path((dir / "empty").string());
+        const auto results = generation::export_pdfs({dir / "a.docx"}, options);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].reason, "未找到 LibreOffice");
     }
 }
 
