@@ -1,19 +1,23 @@
 // Makes the README screenshots: the window with sample projects and templates, on the project tab with a project
-// shown, and on the generation tab after a batch made by the real engine. Not a test; run by
-// scripts/gui-screenshots.sh under Xvfb. Usage: gui_screenshot OUTPUT_FOLDER
+// shown, on the generation tab during and after a batch made by the real engine (with PDF copies when LibreOffice is
+// there), and a question box with Qt's Chinese buttons. Not a test; run by scripts/gui-screenshots.sh under Xvfb.
+// Usage: gui_screenshot OUTPUT_FOLDER
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "docx/docx_fixture.h"
 #include "gui/generate_tab.h"
 #include "gui/main_window.h"
 #include "gui/project_tab.h"
+#include "gui/qt_translation.h"
 #include "projects/project_store.h"
 #include "support/temp_dir.h"
 
@@ -101,12 +105,14 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvane");
+    load_qt_chinese_translation(app);
     std::istringstream in;
     std::ostringstream diagnostics;
     DocumentGenerator generator((root / "app").string(), in, diagnostics, [] { return std::time_t(1716168600); });
     MainWindow window(generator, std::make_shared<UnattendedDialogs>());
     window.setWindowTitle("Quorvane");
     window.resize(900, 700);
+    window.move(0, 0);
     window.show();
     QApplication::processEvents();
 
@@ -118,7 +124,31 @@ int main(int argc, char** argv) {
 
     window.tabs()->setCurrentWidget(window.generate_tab());
     GenerateTab* tab = window.generate_tab();
+    if (tab->pdf_check()->isEnabled())
+        tab->pdf_check()->setChecked(true);
+    // Half way through, at the event pass after the sixth of twelve documents, the progress bar is up.
+    int made = 0;
+    tab->set_generate_function([&](const std::string& id, const std::string& template_name) {
+        if (++made == 6)
+            QMetaObject::invokeMethod(
+                tab, [&] { ok = save_shot(window, output / "generate_tab_batch_progress.png") && ok; },
+                Qt::QueuedConnection);
+        return generator.generate_document(id, template_name, std::nullopt, false);
+    });
     tab->batch_generate();
     ok = save_shot(window, output / "generate_tab_batch.png") && ok;
+
+    // The closing question of that batch, as the real box shows it over the window.
+    QMessageBox box(QMessageBox::Question, "完成", "批量生成完成！\n成功: 12, 失败: 0\n是否打开保存目录？",
+                    QMessageBox::Yes | QMessageBox::No, &window);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.show();
+    for (int pass = 0; pass < 5; ++pass)
+        QApplication::processEvents();
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, window.width(), window.height());
+    if (!screen.save(QString::fromStdString((output / "question_box.png").string()))) {
+        std::cerr << "cannot write question_box.png" << std::endl;
+        ok = false;
+    }
     return ok ? 0 : 1;
 }
