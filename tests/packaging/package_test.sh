@@ -19,6 +19,8 @@ for f in usr/bin/quorvane usr/share/quorvane/config.json usr/share/quorvane/proj
          usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg; do
     [ -e "$work/unpacked/$f" ] || fail "package lacks $f"
 done
+dpkg-deb -f "$deb" Depends | grep -q 'qttranslations5-l10n' || fail "Qt's Chinese texts are no dependency"
+grep -q '^Name\[zh_CN\]=' "$work/unpacked/usr/share/applications/quorvane.desktop" || fail "desktop entry has no Chinese name"
 share_before=$(cd "$work/unpacked/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
 
 mkdir -p "$work/home" "$work/cwd"
