@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "common/system_error_text.h"
+
 namespace fs = std::filesystem;
 
 bool choose_use_gui(bool has_gui, const std::vector<std::string>& args) {
@@ -29,7 +31,7 @@ int run_startup(const std::vector<std::string>& args, DocumentGenerator::WindowR
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder))
             std::cout << "警告: 无法创建文件夹 '" << folder
-                      << "': " << (ec ? ec.message() : std::string("同名文件已存在")) << std::endl;
+                      << "': " << (ec ? fileutil::error_reason(ec) : fileutil::error_reason(EEXIST)) << std::endl;
     }
     DocumentGenerator generator;
     if (has_gui)
