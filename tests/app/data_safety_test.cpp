@@ -1,5 +1,5 @@
-// The real program keeps its data safe: temporary files that never block a write and do not pile up, and failed
-// writes on a full disk that say why and leave nothing behind.
+// The real program keeps its data safe: one copy per data folder, temporary files that never block a write and do
+// not pile up, and failed writes on a full disk that say why and leave nothing behind.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -14,12 +14,15 @@
 
 #include "common/file_util.h"
 #include "support/run_binary.h"
+#include "support/running_program.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace testing_support;
 
 namespace {
+
+const std::string kPrompt = "请选择功能 (1-5): ";
 
 // Every entry under `dir`: files with their content, folders marked as such.
 std::map<std::string, std::string> entries_under(const fs::path& dir) {
@@ -52,6 +55,45 @@ fs::path template_source() {
 }
 
 } // namespace
+
+TEST(SingleCopy, SecondCopyOnOneFolderIsRefusedWritesNothingAndAKilledCopyFreesTheFolder) {
+    TempDir dir;
+    TempDir elsewhere;
+    const fs::path binary = install_binary(dir.path());
+    RunningProgram first(binary, dir.path(), {"--cli"});
+    ASSERT_NE(first.read_until(kPrompt).find("===== Quorvane ====="), std::string::npos);
+    const auto before = entries_under(dir.path());
+
+    const std::string refusal = "Quorvane 已在运行，正在使用数据文件夹: " + dir.path().string() + "\n";
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+    };
+    const Case cases[] = {
+        {"console", {"--cli"}, {}},
+        {"window asked for, no display", {"--gui"}, {"-DISPLAY", "-WAYLAND_DISPLAY", "-QT_QPA_PLATFORM"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RunResult second = run_program(binary, elsewhere.path(), c.args, "3\nP2\n二\n\n\n\n5\n", c.env);
+        EXPECT_EQ(second.exit_code, 1);
+        EXPECT_EQ(second.output, startup_preamble() + refusal);
+        EXPECT_EQ(entries_under(dir.path()), before);
+        // Not even the working folders are made.
+        EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    }
+
+    first.send("3\nP1\n项目一\n\n\n\n");
+    EXPECT_NE(first.read_until(kPrompt).find("项目 '项目一' 添加成功"), std::string::npos);
+    EXPECT_NE(read_text(dir / "projects.json").find("\"P1\""), std::string::npos);
+
+    const int status = first.kill_and_wait(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const RunResult next = run_program(binary, elsewhere.path(), {"--cli"}, "4\n\n5\n");
+    EXPECT_EQ(next.exit_code, 0) << next.output;
+    EXPECT_NE(next.output.find("1. ID: P1, 名称: 项目一"), std::string::npos) << next.output;
+}
 
 TEST(Temporaries, LeftoversOfTheSameSecondBlockNothingAndOnlyOurOldOnesAreRemoved) {
     TempDir dir;
