@@ -51,7 +51,7 @@ if [ -n "$db_home" ] && [ -d "$db_home" ] && unshare -m --propagation private tr
         set -e
         mount --bind "$1" "$2"
         cd "$3/cwd" && printf "3\nH1\n无家\n\n\n\n5\n" | env -u HOME -u XDG_DATA_HOME "$4" --cli >/dev/null
-        cd "$3/cwd2" && printf "4\n\n5\n" | env HOME= -u XDG_DATA_HOME "$4" --cli
+        cd "$3/cwd2" && printf "4\n\n5\n" | env -u XDG_DATA_HOME HOME= "$4" --cli
     ' _ "$work/dbhome" "$db_home" "$work" "$work/unpacked/usr/bin/quorvane")
     echo "$out" | grep -q '1. ID: H1, 名称: 无家' || fail "HOME unset and HOME empty did not share one data folder: $out"
     grep -q '"H1"' "$work/dbhome/.local/share/quorvane/projects.json" ||
