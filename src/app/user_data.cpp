@@ -36,7 +36,8 @@ fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_
     std::error_code ec;
     fs::create_directories(user_dir, ec);
     if (!fs::is_directory(user_dir)) {
-        out << "警告: 无法创建用户数据文件夹 '" << user_dir.string() << "': " << fileutil::error_reason(ec) << std::endl;
+        out << "警告: 无法创建用户数据文件夹 '" << user_dir.string() << "': " << fileutil::error_reason(ec)
+            << std::endl;
         return user_dir;
     }
     try {

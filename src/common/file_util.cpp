@@ -137,8 +137,8 @@ fs::path temporary_sibling(const fs::path& target) {
     remove_stale_temporaries(folder, fs::file_time_type::clock::now());
     const std::string name = target.filename().string();
     for (;;) {
-        const std::string head = kTemporaryPrefix + std::to_string(::getpid()) + "-" +
-                                 std::to_string(++temporary_counter) + "-";
+        const std::string head =
+            kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(++temporary_counter) + "-";
         const std::size_t room = kTemporaryNameLimit - head.size() - (sizeof kTemporarySuffix - 1);
         std::string kept = name;
         if (kept.size() > room) {
@@ -205,14 +205,17 @@ void write_file_atomically(const fs::path& path, const std::string& content) {
 }
 
 void copy_file_with_times(const fs::path& from, const fs::path& to) {
-    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        throw FileError(step_failed("读取文件 " + from.string(), errno));
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0)
+    // Checked before opening: opening a named pipe would wait for a writer.
+    if (::stat(from.c_str(), &st) != 0)
         throw FileError(step_failed("读取文件 " + from.string() + " 的属性", errno));
     if (!S_ISREG(st.st_mode))
         throw FileError(from.string() + " 不是普通文件");
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw FileError(step_failed("读取文件 " + from.string(), errno));
+    if (::fstat(in.get(), &st) != 0)
+        throw FileError(step_failed("读取文件 " + from.string() + " 的属性", errno));
 
     const std::string step = "复制文件 " + from.string() + " 到文件夹 " + folder_of(to);
     TemporaryGuard temporary;

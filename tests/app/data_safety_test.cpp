@@ -135,8 +135,8 @@ TEST(Temporaries, LeftoversOfTheSameSecondBlockNothingAndOnlyOurOldOnesAreRemove
         age_file(p, std::chrono::minutes(61));
     }
 
-    const std::string input = "4\n1\n1\n4\n1\n1\n4\n2\n1\n4\n2\n1\n2\n" + template_source().string() +
-                              "\n3\nN\n新\n\n\n\n5\n";
+    const std::string input =
+        "4\n1\n1\n4\n1\n1\n4\n2\n1\n4\n2\n1\n2\n" + template_source().string() + "\n3\nN\n新\n\n\n\n5\n";
     const RunResult run = run_program(binary, dir.path(), {"--cli"}, input);
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(count(run.output, "文档生成成功（无变量替换）！保存路径: "), 2u) << run.output;
@@ -203,8 +203,8 @@ TEST(FullDisk, WritesSayTheDiskIsFullLeaveNothingAndWorkOnceThereIsSpace) {
     const Case cases[] = {
         {"template add", "添加模板失败: 复制文件 " + template_source().string() + " 到文件夹 " +
                              (disk / "templates").string() + " 失败: "},
-        {"generation by copy", "复制模板文件失败: 复制文件 " + (disk / "templates" / "t.docx").string() +
-                                   " 到文件夹 " + (disk / "out" / "复制").string() + " 失败: "},
+        {"generation by copy", "复制模板文件失败: 复制文件 " + (disk / "templates" / "t.docx").string() + " 到文件夹 " +
+                                   (disk / "out" / "复制").string() + " 失败: "},
         {"generation by fill", "生成文档失败: 写入文件 " + (disk / "out" / "填写").string() + "/"},
     };
     for (const auto& c : cases) {

@@ -170,7 +170,8 @@ TEST(FileUtil, CreateFoldersNamesTheFolderAndTheReason) {
     const Case cases[] = {
         {"new folder with parents", dir / "a" / "b" / "c", ""},
         {"existing folder", dir / "a", ""},
-        {"file in the way", dir / "file", "创建项目文件夹 " + (dir / "file").string() + " 失败: 同名文件或文件夹已存在"},
+        {"file in the way", dir / "file",
+         "创建项目文件夹 " + (dir / "file").string() + " 失败: 同名文件或文件夹已存在"},
         {"file above", dir / "file" / "x",
          "创建项目文件夹 " + (dir / "file" / "x").string() + " 失败: 路径中有一项不是文件夹"},
         {"name too long", dir / std::string(300, 'n'),
@@ -200,8 +201,8 @@ TEST(FileUtil, FailedWritesSayWhyInChinese) {
         fileutil::copy_file_with_times(dir / "src.docx", dir / "dst.docx");
         ADD_FAILURE() << "no error";
     } catch (const fileutil::FileError& e) {
-        EXPECT_EQ(std::string(e.what()), "复制文件 " + (dir / "src.docx").string() + " 到文件夹 " +
-                                             dir.path().string() + " 失败: 文件过大");
+        EXPECT_EQ(std::string(e.what()),
+                  "复制文件 " + (dir / "src.docx").string() + " 到文件夹 " + dir.path().string() + " 失败: 文件过大");
     }
     try {
         fileutil::write_file_atomically(dir / "a.json", std::string(4096, 'x'));

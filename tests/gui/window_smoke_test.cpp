@@ -138,8 +138,7 @@ TEST(WindowSmoke, SecondCopyOnOneFolderShowsAWarningAndEndsWithStatusOne) {
     ASSERT_EQ(waitpid(second, &status, 0), second);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(read_text(io_second / "stdout"),
-              "Quorvane 已在运行，正在使用数据文件夹: " + dir.path().string() + "\n");
+    EXPECT_EQ(read_text(io_second / "stdout"), "Quorvane 已在运行，正在使用数据文件夹: " + dir.path().string() + "\n");
     EXPECT_EQ(files_under(dir.path()), before);
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 
