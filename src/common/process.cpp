@@ -1,5 +1,7 @@
 #include "common/process.h"
 
+#include "common/system_error_text.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kTick{50};
 
 std::string describe_errno(int err) {
-    return std::error_code(err, std::generic_category()).message();
+    return fileutil::error_reason(err);
 }
 
 // A file descriptor closed when it goes out of scope.

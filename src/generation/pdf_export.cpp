@@ -1,6 +1,7 @@
 #include "generation/pdf_export.h"
 
 #include "common/process.h"
+#include "common/system_error_text.h"
 #include "generation/document_generation.h"
 
 #include <cstdio>
@@ -25,7 +26,7 @@ public:
         if (::mkdtemp(pattern.data()))
             path_ = pattern;
         else
-            error_ = std::error_code(errno, std::generic_category()).message();
+            error_ = fileutil::error_reason(errno);
     }
     ~StagingFolder() {
         std::error_code ignored;
@@ -80,7 +81,7 @@ bool is_complete_pdf(const fs::path& path) {
 }
 
 std::string describe(const std::error_code& ec) {
-    return ec.message();
+    return fileutil::error_reason(ec);
 }
 
 // Why a document has no PDF after the run.

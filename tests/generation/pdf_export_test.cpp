@@ -116,7 +116,7 @@ TEST(ExportPdfs, ConvertersThatFailLeaveEveryDocumentAsItWas) {
          "for a in \"$@\"; do case \"$a\" in *.docx) printf '%%PDF-1.4\\n' > \"$o/$(basename \"$a\" .docx).pdf\";; "
          "esac; done\n",
          60s, "LibreOffice 生成的 PDF 不完整"},
-        {"cannot be started", "", 60s, "无法启动 LibreOffice: "},
+        {"cannot be started", "", 60s, "无法启动 LibreOffice: 文件或文件夹不存在"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
