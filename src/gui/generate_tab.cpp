@@ -91,7 +91,6 @@ void GenerateTab::init_ui() {
 
     pdf_check_ = new QCheckBox("同时导出 PDF");
     pdf_check_->setObjectName("pdf_check");
-    column->addWidget(pdf_check_);
     progress_row_ = new QWidget;
     auto* progress_layout = new QHBoxLayout(progress_row_);
     progress_layout->setContentsMargins(0, 0, 0, 0);
@@ -103,8 +102,15 @@ void GenerateTab::init_ui() {
     connect(cancel_button_, &QPushButton::clicked, this, [this] { cancel_requested_ = true; });
     progress_layout->addWidget(batch_progress_, 1);
     progress_layout->addWidget(cancel_button_);
+    // The bar shares the check box's row, which keeps its height, so nothing moves when a batch starts or ends.
+    auto* options = new QWidget;
+    auto* options_layout = new QHBoxLayout(options);
+    options_layout->setContentsMargins(0, 0, 0, 0);
+    options_layout->addWidget(pdf_check_);
+    options_layout->addWidget(progress_row_, 1);
+    options->setMinimumHeight(progress_row_->sizeHint().height());
     progress_row_->hide();
-    column->addWidget(progress_row_);
+    column->addWidget(options);
 
     auto* log_group = new QGroupBox("生成日志");
     auto* log_layout = new QVBoxLayout(log_group);

@@ -12,8 +12,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -184,7 +184,9 @@ TEST_F(WindowXvfbTest, ProgressBarShowsDuringALongBatch) {
     MainWindow& main = open_window();
     main.tabs()->setCurrentWidget(main.generate_tab());
     GenerateTab* tab = main.generate_tab();
+    const QPoint log_at = tab->log_text()->mapTo(&main, QPoint(0, 0));
     int made = 0;
+    QPoint log_meanwhile;
     bool bar_visible = false;
     int bar_value = -1;
     QImage bar_picture;
@@ -195,6 +197,7 @@ TEST_F(WindowXvfbTest, ProgressBarShowsDuringALongBatch) {
                 [&] {
                     bar_visible = tab->batch_progress()->isVisible() && tab->cancel_button()->isVisible();
                     bar_value = tab->batch_progress()->value();
+                    log_meanwhile = tab->log_text()->mapTo(&main, QPoint(0, 0));
                     bar_picture = tab->batch_progress()->grab().toImage();
                 },
                 Qt::QueuedConnection);
@@ -205,6 +208,8 @@ TEST_F(WindowXvfbTest, ProgressBarShowsDuringALongBatch) {
     EXPECT_EQ(made, 12);
     EXPECT_TRUE(bar_visible);
     EXPECT_EQ(bar_value, 6);
+    // The bar shares the check box's row: the log below does not move.
+    EXPECT_EQ(log_meanwhile, log_at);
     EXPECT_FALSE(bar_picture.isNull());
     EXPECT_FALSE(tab->batch_progress()->isVisible());
     ASSERT_EQ(boxes.seen.size(), 3u);
