@@ -1,5 +1,7 @@
 #include "gui/template_check_dialog.h"
 
+#include <algorithm>
+
 #include <QBrush>
 #include <QColor>
 #include <QGroupBox>
@@ -26,7 +28,7 @@ QListWidget* list_in_group(QVBoxLayout* column, const QString& title, const QStr
     list->setObjectName(object_name);
     list->setWordWrap(true);
     layout->addWidget(list);
-    column->addWidget(group);
+    column->addWidget(group, 1);
     return list;
 }
 
@@ -100,7 +102,15 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
     }
     variable_table_->resizeColumnsToContents();
     variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    column->addWidget(variable_table_, 2);
+    // Room for up to eight rows without scrolling; the lists below take what is left.
+    const int shown_rows = std::min(std::max(variable_table_->rowCount(), 1), 8);
+    const int table_height = variable_table_->horizontalHeader()->sizeHint().height() +
+                             shown_rows * variable_table_->verticalHeader()->defaultSectionSize() +
+                             2 * variable_table_->frameWidth();
+    variable_table_->setMinimumHeight(table_height);
+    if (variable_table_->rowCount() <= shown_rows)
+        variable_table_->setMaximumHeight(table_height);
+    column->addWidget(variable_table_, 3);
 
     QStringList not_visited;
     for (const auto& n : report.not_visited)
@@ -132,4 +142,5 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
     connect(close_button_, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(close_button_);
     column->addLayout(row);
+    close_button_->setFocus();
 }
