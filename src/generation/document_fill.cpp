@@ -11,14 +11,6 @@ bool PlaceCounts::operator==(const PlaceCounts& other) const {
     return body == other.body && tables == other.tables && headers == other.headers && footers == other.footers;
 }
 
-std::vector<std::string> names_in(const std::string& text, const VariableMap& variables) {
-    std::vector<std::string> names;
-    for (const auto& entry : variables)
-        if (!entry.first.empty() && text.find(entry.first) != std::string::npos)
-            names.push_back(entry.first);
-    return names;
-}
-
 FillResult fill_document(docx::Document& document, const VariableMap& variables, bool cli_mode, std::ostream& out,
                          bool collect_paragraphs) {
     FillResult result;
