@@ -1,0 +1,259 @@
+// Generation over a few hundred public documents written by word processors and generators (../shared/corpus):
+// each one either generates a document whose every XML part parses and that LibreOffice opens, or is refused with
+// one of the engine's own messages, exactly as corpus_expectations.tsv records it. A file that changes sides fails.
+
+#include "generation/document_generation.h"
+
+#include "common/unicode_text.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testing_support::TempDir;
+
+const fs::path kCorpus = QUORVANE_CORPUS_DIR;
+const fs::path kExpectations = QUORVANE_CORPUS_EXPECTATIONS;
+
+// Common letters and words in the corpus's languages, so that most documents take the fill path, not only the
+// copy of untouched runs.
+const generation::VariableMap kVariables = {
+    {"the", "THE"}, {"e", "é"}, {"的", "之"}, {"一", "壹"}, {"и", "й"}, {"{", "《"}};
+
+// Documents whose outputs LibreOffice reads in the LibreOffice test: all the generated ones.
+using Outcomes = std::map<std::string, std::string>;
+
+Outcomes read_expectations() {
+    Outcomes out;
+    std::ifstream in(kExpectations);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos)
+            out[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return out;
+}
+
+// The kind of a refusal, from the engine's message: what a reader of the table needs to tell refusals apart.
+std::string refusal_kind(const std::string& message) {
+    const std::string prefix = "生成文档失败: ";
+    if (message.rfind(prefix, 0) != 0)
+        return "unexpected-message";
+    struct Kind {
+        const char* marker;
+        const char* kind;
+    } kinds[] = {
+        {"不是有效的 .docx 文件", "not-a-zip"},
+        {"不是 Word 文档", "not-word"},
+        {"XML 格式错误", "malformed-xml"},
+        {"没有根元素", "malformed-xml"},
+        {"压缩比超过", "too-large"},
+        {"超过上限", "too-large"},
+        {"缺少", "missing-part"},
+        {"根元素不是", "wrong-part"},
+        {"的类型不是", "wrong-part"},
+        {"引用的关系", "wrong-part"},
+        {"中的部件", "unreadable-entry"},
+    };
+    for (const auto& k : kinds)
+        if (message.find(k.marker) != std::string::npos)
+            return k.kind;
+    return "unexpected-message";
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool ends_with(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Problems of a written package: an XML part (by extension or content type) that does not parse or is not UTF-8.
+std::vector<std::string> xml_problems(const fs::path& path) {
+    int code = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code),
+                                                           &zip_discard);
+    if (!archive)
+        return {"not a zip archive (" + std::to_string(code) + ")"};
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    std::map<std::string, std::string> contents;
+    std::vector<std::string> problems;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0) {
+            problems.push_back("entry " + std::to_string(i) + " has no status");
+            continue;
+        }
+        std::string bytes(st.size, '\0');
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(
+            zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0), &zip_fclose);
+        if (!file || zip_fread(file.get(), bytes.data(), bytes.size()) != static_cast<zip_int64_t>(bytes.size())) {
+            problems.push_back(std::string(st.name) + " cannot be read");
+            continue;
+        }
+        contents[st.name] = std::move(bytes);
+    }
+    std::set<std::string> xml_extensions = {"xml", "rels"};
+    std::set<std::string> xml_names;
+    pugi::xml_document types;
+    if (contents.count("[Content_Types].xml") &&
+        types.load_buffer(contents["[Content_Types].xml"].data(), contents["[Content_Types].xml"].size())) {
+        for (pugi::xml_node n : types.document_element().children()) {
+            const std::string type = lower(n.attribute("ContentType").value());
+            if (!ends_with(type, "+xml") && type != "application/xml" && type != "text/xml")
+                continue;
+            xml_extensions.insert(lower(n.attribute("Extension").value()));
+            const std::string part = n.attribute("PartName").value();
+            if (!part.empty())
+                xml_names.insert(lower(part.substr(1)));
+        }
+    }
+    for (const auto& [name, bytes] : contents) {
+        const std::string l = lower(name);
+        const auto dot = l.rfind('.');
+        if (!xml_names.count(l) && (dot == std::string::npos || !xml_extensions.count(l.substr(dot + 1))))
+            continue;
+        pugi::xml_document doc;
+        const auto parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+        if (!parsed || !doc.document_element())
+            problems.push_back(name + ": " + parsed.description());
+        else if (parsed.encoding == pugi::encoding_utf8 && !text::is_valid_utf8(bytes))
+            problems.push_back(name + ": not UTF-8");
+    }
+    return problems;
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::exists(folder))
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(e.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Generated {
+    Outcomes outcomes;             // file name -> "generated" or "refused:<kind>"
+    std::vector<fs::path> outputs; // the generated documents
+};
+
+// Generates every corpus document into `save` and checks each outcome on the spot.
+Generated generate_all(const fs::path& save, const fs::path& temp) {
+    Generated g;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(kCorpus))
+        if (entry.path().extension() == ".docx")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    const fs::path folder = save / "项目";
+    std::size_t expected_files = 0;
+    for (const auto& file : files) {
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        generation::GenerationRequest r;
+        r.project_id = "P";
+        r.template_name = name;
+        r.template_path = file;
+        r.save_path = save.string();
+        r.project_name = "项目";
+        r.variables = kVariables;
+        r.cli_mode = false;
+        std::ostringstream out;
+        const Result result = generation::generate_document(r, out, [] { return std::time_t(1704164645); });
+        if (result.first) {
+            g.outcomes[name] = "generated";
+            g.outputs.push_back(result.second);
+            ++expected_files;
+            const auto problems = xml_problems(result.second);
+            EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+        } else {
+            g.outcomes[name] = "refused:" + refusal_kind(result.second);
+            EXPECT_NE(g.outcomes[name], "refused:unexpected-message") << result.second;
+        }
+        // Nothing but finished outputs in the project folder, nothing in the temporary folder.
+        EXPECT_EQ(files_in(folder).size(), expected_files) << ::testing::PrintToString(files_in(folder));
+        EXPECT_EQ(files_in(temp), std::vector<std::string>{});
+    }
+    return g;
+}
+
+class CorpusCompatibility : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(kCorpus))
+            GTEST_SKIP() << "no document corpus at " << kCorpus;
+        fs::create_directories(dir_ / "tmp");
+        old_tmpdir_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        if (old_tmpdir_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    }
+
+    TempDir dir_;
+    std::string old_tmpdir_;
+};
+
+TEST_F(CorpusCompatibility, EveryDocumentGeneratesOrIsRefusedAsRecorded) {
+    const Generated g = generate_all(dir_ / "save", dir_ / "tmp");
+    const Outcomes expected = read_expectations();
+    std::ostringstream table; // the whole table as it now is, to paste after a deliberate change
+    for (const auto& [name, outcome] : g.outcomes) {
+        table << name << '\t' << outcome << '\n';
+        const auto found = expected.find(name);
+        EXPECT_EQ(found == expected.end() ? "(not in the table)" : found->second, outcome) << name;
+    }
+    for (const auto& [name, outcome] : expected)
+        EXPECT_TRUE(g.outcomes.count(name)) << name << " is in the table but not in the corpus";
+    if (HasFailure())
+        std::cout << "Outcomes now:\n" << table.str();
+}
+
+TEST_F(CorpusCompatibility, GeneratedDocumentsOpenInLibreOffice) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice not installed";
+    const Generated g = generate_all(dir_ / "save", dir_ / "tmp");
+    ASSERT_FALSE(g.outputs.empty());
+    // One LibreOffice process for every output, with a profile of its own.
+    std::string command = "cd '" + dir_.path().string() + "' && HOME='" + dir_.path().string() +
+                          "' timeout 900 soffice -env:UserInstallation=file://" + (dir_ / "profile").string() +
+                          " --headless --convert-to txt:Text --outdir '" + (dir_ / "txt").string() + "'";
+    for (const auto& f : g.outputs)
+        command += " '" + f.string() + "'";
+    command += " >'" + (dir_ / "soffice.log").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0) << testing_support::read_text(dir_ / "soffice.log");
+    for (const auto& f : g.outputs) {
+        SCOPED_TRACE(f.filename().string());
+        EXPECT_TRUE(fs::exists(dir_ / "txt" / (f.stem().string() + ".txt")));
+    }
+}
+
+} // namespace
