@@ -10,7 +10,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -36,7 +36,6 @@ const fs::path kExpectations = QUORVANE_CORPUS_EXPECTATIONS;
 const generation::VariableMap kVariables = {
     {"the", "THE"}, {"e", "é"}, {"的", "之"}, {"一", "壹"}, {"и", "й"}, {"{", "《"}};
 
-// Documents whose outputs LibreOffice reads in the LibreOffice test: all the generated ones.
 using Outcomes = std::map<std::string, std::string>;
 
 Outcomes read_expectations() {
@@ -241,19 +240,24 @@ TEST_F(CorpusCompatibility, GeneratedDocumentsOpenInLibreOffice) {
         GTEST_SKIP() << "soffice not installed";
     const Generated g = generate_all(dir_ / "save", dir_ / "tmp");
     ASSERT_FALSE(g.outputs.empty());
-    // One LibreOffice process for every output, with a profile of its own.
-    std::string command = "cd '" + dir_.path().string() + "' && HOME='" + dir_.path().string() +
-                          "' timeout 900 soffice -env:UserInstallation=file://" + (dir_ / "profile").string() +
-                          " --headless --convert-to txt:Text --outdir '" + (dir_ / "txt").string() + "'";
-    for (const auto& f : g.outputs)
-        command += " '" + f.string() + "'";
-    command += " >'" + (dir_ / "soffice.log").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << testing_support::read_text(dir_ / "soffice.log");
+    // One LibreOffice process reads a whole batch, with a profile of its own. A process converts no more than 247 of
+    // the files it is given and drops the rest without a word, so batches stay well below that.
+    constexpr std::size_t kBatch = 200;
+    for (std::size_t first = 0; first < g.outputs.size(); first += kBatch) {
+        std::string command = "cd '" + dir_.path().string() + "' && HOME='" + dir_.path().string() +
+                              "' timeout 900 soffice -env:UserInstallation=file://" + (dir_ / "profile").string() +
+                              " --headless --convert-to txt:Text --outdir '" + (dir_ / "txt").string() + "'";
+        for (std::size_t i = first; i < std::min(first + kBatch, g.outputs.size()); ++i)
+            command += " '" + g.outputs[i].string() + "'";
+        command += " >>'" + (dir_ / "soffice.log").string() + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
     for (const auto& f : g.outputs) {
         SCOPED_TRACE(f.filename().string());
         EXPECT_TRUE(fs::exists(dir_ / "txt" / (f.stem().string() + ".txt")));
     }
+    if (HasFailure())
+        std::cout << "LibreOffice said:\n" << testing_support::read_text(dir_ / "soffice.log");
 }
 
 } // namespace
