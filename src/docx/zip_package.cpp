@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace docx {
@@ -92,11 +93,18 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
             throw PackageError("读取 " + package.label_ + " 的条目名失败: " + archive_error(archive));
         package.names_.emplace_back(name);
     }
-    package.check_entries_fit();
+    package.check_entries();
     return package;
 }
 
-void ZipPackage::check_entries_fit() const {
+void ZipPackage::check_entries() const {
+    // Part names compare case-insensitively, and libzip lets a repeated name through once it no longer checks the
+    // whole archive: the second entry would be neither read nor checked, only copied.
+    std::set<std::string> seen;
+    for (const auto& name : names_)
+        if (!seen.insert(lower_ascii(name)).second)
+            throw PackageError(label_ + " 不是有效的 .docx 文件（条目名重复: " + name + "）");
+
     // Entries whose data overlap can inflate one stream many times over (a zip bomb that stays within every
     // per-entry ratio). Entries that do not overlap cannot hold more compressed bytes together than the file, so
     // with this bound everything inflated stays within the ratio limit of the file's size.

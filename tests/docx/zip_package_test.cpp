@@ -104,4 +104,30 @@ TEST(ZipPackage, RefusesEntriesThatClaimMoreThanTheFile) {
     }
 }
 
+TEST(ZipPackage, RefusesRepeatedEntryNames) {
+    struct Case {
+        const char* label;
+        const char* second_name;
+    } cases[] = {
+        {"same name", "word/document.xml"},
+        {"same name in other case", "WORD/Document.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        // Written under a stand-in name of the same length, then renamed in the raw bytes.
+        fixture::write_zip(dir / "z.zip", {{"word/document.xml", "<a/>"}, {"word/DOCUMENT.XMl", "<b>"}});
+        std::string bytes = testing_support::read_text(dir / "z.zip");
+        for (auto at = bytes.find("word/DOCUMENT.XMl"); at != std::string::npos; at = bytes.find("word/DOCUMENT.XMl"))
+            bytes.replace(at, 17, c.second_name);
+        try {
+            docx::ZipPackage::from_bytes(bytes, "z.zip");
+            ADD_FAILURE() << "opened";
+        } catch (const docx::PackageError& e) {
+            EXPECT_NE(std::string(e.what()).find("z.zip 不是有效的 .docx 文件（条目名重复: "), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 } // namespace
