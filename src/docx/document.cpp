@@ -235,8 +235,8 @@ std::vector<std::string> Document::xml_part_names() {
             continue; // a folder entry holds no data
         const std::string lower = lower_ascii(name);
         const auto dot = lower.rfind('.');
-        const bool by_extension =
-            dot != std::string::npos && lower.find('/', dot) == std::string::npos && xml_extensions.count(lower.substr(dot + 1));
+        const bool by_extension = dot != std::string::npos && lower.find('/', dot) == std::string::npos &&
+                                  xml_extensions.count(lower.substr(dot + 1));
         if (by_extension || xml_overrides.count(lower))
             names.push_back(name);
     }

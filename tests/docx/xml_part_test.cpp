@@ -39,7 +39,10 @@ TEST(XmlPartCheck, RefusesWhatDoesNotParseOrIsNotUtf8) {
         {"sequence cut by markup", "<a>\xE6\xB1</a>", "位置 3"},
         {"tab, line feed and carriage return", "<a>\t\r\n</a>\r\n", nullptr},
         {"control character in text", "<a>bell \x07</a>", "不允许的控制字符，位置 8"},
-        {"control character among plain text", "<a>1234567890\x01" "234567890</a>", "不允许的控制字符，位置 13"},
+        {"control character among plain text",
+         "<a>1234567890\x01"
+         "234567890</a>",
+         "不允许的控制字符，位置 13"},
         {"U+FFFF", "<a>\xEF\xBF\xBF</a>", "不允许的字符 U+FFFE 或 U+FFFF，位置 3"},
         {"U+FFFD is allowed", "<a>\xEF\xBF\xBD</a>", nullptr},
         {"unclosed element", "<a><b></a>", "XML 格式错误（"},

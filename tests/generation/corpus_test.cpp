@@ -29,8 +29,8 @@ const fs::path kExpectations = QUORVANE_CORPUS_EXPECTATIONS;
 
 // Common letters and words in the corpus's languages, so that most documents take the fill path, not only the
 // copy of untouched runs.
-const generation::VariableMap kVariables = {
-    {"the", "THE"}, {"e", "é"}, {"的", "之"}, {"一", "壹"}, {"и", "й"}, {"{", "《"}};
+const generation::VariableMap kVariables = {{"the", "THE"}, {"e", "é"}, {"的", "之"},
+                                            {"一", "壹"},   {"и", "й"}, {"{", "《"}};
 
 using Outcomes = std::map<std::string, std::string>;
 

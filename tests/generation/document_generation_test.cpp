@@ -345,8 +345,9 @@ TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
          "生成文档失败: 解析部件 word/document.xml 失败: XML 格式错误（不是有效的 UTF-8 字节，位置 ",
          "文档格式错误"},
         {"invalid UTF-8 in a part that is only copied",
-         with_part("word/styles.xml", "<w:styles " + fixture::kNamespaces + "><w:style w:styleId=\"\xC0\x80\"/>"
-                   "</w:styles>"),
+         with_part("word/styles.xml", "<w:styles " + fixture::kNamespaces +
+                                          "><w:style w:styleId=\"\xC0\x80\"/>"
+                                          "</w:styles>"),
          "",
          false,
          {{"{a}", "1"}},

@@ -26,12 +26,14 @@ std::vector<fixture::Entry> wrapped(const std::string& document) {
     return {
         {"_rels/.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-         "Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>",
+         "Id=\"rId1\" Type=\"" +
+             rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>",
          true},
         {"word/document.xml", document, true},
         {"word/_rels/document.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-         "Id=\"rH\" Type=\"" + rel + "header\" Target=\"header1.xml\"/><Relationship Id=\"rF\" Type=\"" + rel +
+         "Id=\"rH\" Type=\"" +
+             rel + "header\" Target=\"header1.xml\"/><Relationship Id=\"rF\" Type=\"" + rel +
              "footer\" Target=\"footer1.xml\"/></Relationships>",
          true},
         {"word/header1.xml", "<w:hdr " + w + "><w:p><w:r><w:t>{x}</w:t></w:r></w:p></w:hdr>", true},
