@@ -29,8 +29,8 @@ const fs::path kExpectations = QUORVANE_CORPUS_EXPECTATIONS;
 
 // Common letters and words in the corpus's languages, so that most documents take the fill path, not only the
 // copy of untouched runs.
-const generation::VariableMap kVariables = {{"the", "THE"}, {"e", "é"}, {"的", "之"},
-                                            {"一", "壹"},   {"и", "й"}, {"{", "《"}};
+const generation::VariableMap kVariables = {{"the", "THE"}, {"e", "é"},   {"a", "á"},   {"o", "ó"}, {"1", "¹"},
+                                            {"的", "之"},   {"一", "壹"}, {"，", "、"}, {"и", "й"}, {"{", "《"}};
 
 using Outcomes = std::map<std::string, std::string>;
 
@@ -78,6 +78,7 @@ std::string refusal_kind(const std::string& message) {
 struct Generated {
     Outcomes outcomes;             // file name -> "generated" or "refused:<kind>"
     std::vector<fs::path> outputs; // the generated documents
+    std::size_t filled = 0;        // generated documents in which something was replaced
 };
 
 // Generates every corpus document into `save` and checks each outcome on the spot.
@@ -107,6 +108,7 @@ Generated generate_all(const fs::path& save, const fs::path& temp) {
             g.outcomes[name] = "generated";
             g.outputs.push_back(result.second);
             ++expected_files;
+            g.filled += out.str().find("已找到并替换占位符") != std::string::npos ? 1 : 0;
             const auto problems = xml_problems(result.second);
             EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
         } else {
@@ -151,6 +153,10 @@ TEST_F(CorpusCompatibility, EveryDocumentGeneratesOrIsRefusedAsRecorded) {
     }
     for (const auto& [name, outcome] : expected)
         EXPECT_TRUE(g.outcomes.count(name)) << name << " is in the table but not in the corpus";
+    // The variables meet text in most documents (the others hold no visited text), so paragraphs are rewritten,
+    // not only copied.
+    EXPECT_GE(g.filled * 4, g.outputs.size() * 3) << g.filled << " of " << g.outputs.size();
+    std::cout << g.filled << " of " << g.outputs.size() << " generated documents had text replaced\n";
     if (HasFailure())
         std::cout << "Outcomes now:\n" << table.str();
 }
