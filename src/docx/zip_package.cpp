@@ -1,5 +1,6 @@
 #include "docx/zip_package.h"
 
+#include "common/system_error_text.h"
 #include "docx/errors.h"
 
 #include <pugixml.hpp>
@@ -27,6 +28,14 @@ std::string archive_error(zip* archive) {
     return zip_strerror(archive);
 }
 
+// A libzip error in the user's words when the system reported it (a full disk, no permission), else libzip's text.
+std::string write_error(zip* archive) {
+    zip_error_t* error = zip_get_error(archive);
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        return fileutil::error_reason(zip_error_code_system(error));
+    return zip_error_strerror(error);
+}
+
 struct Discarder {
     void operator()(zip* archive) const { zip_discard(archive); }
 };
@@ -49,7 +58,7 @@ ZipPackage::~ZipPackage() = default;
 ZipPackage ZipPackage::open(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw PackageError("打开文件 " + path.string() + " 失败: " + std::strerror(errno));
+        throw PackageError("打开文件 " + path.string() + " 失败: " + fileutil::error_reason(errno));
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad())
@@ -70,9 +79,9 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
         zip_error_fini(&error);
         throw PackageError("读取 " + package.label_ + " 失败: " + message);
     }
-    // No ZIP_CHECKCONS: it compares every local header with the central directory and refuses packages that word
-    // processors open (padding extra fields that only the local headers carry). What it guarded against is checked
-    // below (overlapping entries) and on read (data inside the file, size and CRC, limits).
+    // No ZIP_CHECKCONS: it refuses packages that word processors open (bytes after the end record, as some writers
+    // leave them). What of it matters is checked below (repeated names, entries claiming more than the file) and
+    // on read (data inside the file, size and CRC, limits).
     zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
         std::string message = zip_error_strerror(&error);
@@ -235,7 +244,7 @@ void ZipPackage::save(const std::filesystem::path& path, const std::map<std::str
     }
 
     if (zip_close(out.get()) != 0)
-        throw PackageError(where + archive_error(out.get())); // the deleter discards: no partial file is left
+        throw PackageError(where + write_error(out.get())); // the deleter discards: no partial file is left
     out.release();
 }
 

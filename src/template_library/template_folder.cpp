@@ -1,5 +1,7 @@
 #include "template_library/template_folder.h"
 
+#include "common/system_error_text.h"
+
 namespace fs = std::filesystem;
 
 bool is_template_name(const std::string& name) {
@@ -14,7 +16,7 @@ TemplateScan scan_template_folder(const std::string& folder) {
     if (!fs::exists(fs::symlink_status(dir, ec))) {
         fs::create_directories(dir, ec);
         if (ec && !fs::is_directory(dir))
-            scan.error = "无法创建模板文件夹 " + folder + ": " + ec.message();
+            scan.error = fileutil::step_failed("创建模板文件夹 " + folder, ec);
         return scan;
     }
     fs::directory_iterator it(dir, ec), end;
@@ -25,7 +27,7 @@ TemplateScan scan_template_folder(const std::string& folder) {
     }
     if (ec) {
         scan.templates.clear();
-        scan.error = folder + ": " + ec.message();
+        scan.error = folder + ": " + fileutil::error_reason(ec);
     }
     return scan;
 }
