@@ -247,6 +247,7 @@ TEST_F(GenerateTabPdfTest, BatchShowsProgressAndCancelStopsBeforeTheNextDocument
         bool cancel_visible;
         bool single_enabled;
         bool batch_enabled;
+        bool check_enabled;
     };
     std::vector<Seen> seen;
     on_generate = [&](int document) {
@@ -258,7 +259,8 @@ TEST_F(GenerateTabPdfTest, BatchShowsProgressAndCancelStopsBeforeTheNextDocument
             [&, document] {
                 seen.push_back({document, tab->batch_progress()->isVisible(), tab->batch_progress()->value(),
                                 tab->batch_progress()->maximum(), tab->cancel_button()->isVisible(),
-                                tab->generate_single_button()->isEnabled(), tab->batch_generate_button()->isEnabled()});
+                                tab->generate_single_button()->isEnabled(), tab->batch_generate_button()->isEnabled(),
+                                tab->check_template_button()->isEnabled()});
                 QTest::mouseClick(tab->cancel_button(), Qt::LeftButton);
                 // A click on either button meanwhile starts nothing.
                 QTest::mouseClick(tab->batch_generate_button(), Qt::LeftButton);
@@ -277,6 +279,7 @@ TEST_F(GenerateTabPdfTest, BatchShowsProgressAndCancelStopsBeforeTheNextDocument
     EXPECT_TRUE(seen[0].cancel_visible);
     EXPECT_FALSE(seen[0].single_enabled);
     EXPECT_FALSE(seen[0].batch_enabled);
+    EXPECT_FALSE(seen[0].check_enabled);
     EXPECT_EQ(lines_text(log_lines()), lines_text(QStringList({
                                            "开始批量生成文档，共 12 个文档...",
                                            "批量生成已取消: 已处理 3/12",
@@ -289,6 +292,7 @@ TEST_F(GenerateTabPdfTest, BatchShowsProgressAndCancelStopsBeforeTheNextDocument
     EXPECT_FALSE(tab->cancel_button()->isVisible());
     EXPECT_TRUE(tab->generate_single_button()->isEnabled());
     EXPECT_TRUE(tab->batch_generate_button()->isEnabled());
+    EXPECT_TRUE(tab->check_template_button()->isEnabled());
 }
 
 TEST_F(GenerateTabPdfTest, CancelAtTheLastPassChangesNothing) {

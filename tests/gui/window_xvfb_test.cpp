@@ -201,7 +201,7 @@ TEST_F(WindowXvfbTest, ProgressBarShowsDuringALongBatch) {
                     bar_picture = tab->batch_progress()->grab().toImage();
                 },
                 Qt::QueuedConnection);
-        return generator->generate_document(id, template_name, std::nullopt, false);
+        return generator->generate_document_outcome(id, template_name, std::nullopt, false);
     });
     QTest::mouseClick(tab->batch_generate_button(), Qt::LeftButton);
 
