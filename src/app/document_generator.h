@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,11 +21,15 @@ public:
     // Runs the window; returns the event loop's exit code, throws when the window cannot be started.
     using WindowRunner = std::function<int(DocumentGenerator&)>;
 
+    // ReadOnly never writes, renames or creates anything in the application data: loading leaves a missing template
+    // folder missing and every store change fails. Generated documents are still written under the save folder.
+    enum class StoreAccess { ReadWrite, ReadOnly };
+
     // Production: the application directory of the running program, std::cin/std::cout, the system clock.
     DocumentGenerator();
     // Tests and tools: an explicit application directory, streams and clock.
     DocumentGenerator(std::string app_dir, std::istream& in, std::ostream& out,
-                      fileutil::Clock clock = fileutil::system_clock());
+                      fileutil::Clock clock = fileutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
 
     DocumentGenerator(const DocumentGenerator&) = delete;
     DocumentGenerator& operator=(const DocumentGenerator&) = delete;
@@ -35,8 +40,11 @@ public:
     nlohmann::ordered_json projects;
     TemplateList templates;
 
-    // The application directory: the folder of the running executable, absolute.
+    // The application directory: the folder of the running executable, absolute; for an installed build the
+    // per-user data folder, created and seeded from the shipped files when it is new.
     static std::string get_app_dir();
+    // The folder get_app_dir would give, found without creating or seeding anything.
+    static std::string locate_app_dir();
 
     // Settings. load_config reads config.json (defaults when absent, with a warning when unreadable) and writes
     // nothing.
@@ -84,6 +92,10 @@ public:
     std::ostream& out() { return *out_; }
     // The message of the last failed project save, "保存项目时出错: {error}".
     const std::string& last_save_error() const { return last_save_error_; }
+    // Why the last load of a store could not use it, one "{file}: {reason}" per store; empty when every store was
+    // read or simply absent.
+    std::vector<std::string> load_problems() const;
+    bool read_only() const { return access_ == StoreAccess::ReadOnly; }
     const fileutil::Clock& clock() const { return clock_; }
 
 private:
@@ -100,7 +112,11 @@ private:
     WindowRunner window_runner_;
     std::string default_save_path_;
     std::string default_template_dir_;
+    StoreAccess access_;
     bool config_broken_ = false;
     bool projects_broken_ = false;
+    std::string config_problem_;
+    std::string projects_problem_;
+    std::string templates_problem_;
     std::string last_save_error_;
 };

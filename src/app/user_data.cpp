@@ -8,6 +8,24 @@
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
+fs::path executable_folder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        exe = fs::current_path(ec) / "quorvane";
+    return exe.parent_path();
+}
+
+AppDataLocation locate_app_data(const fs::path& exe_dir, const char* xdg_data_home, const char* home) {
+    const fs::path shipped = (exe_dir / ".." / "share" / "quorvane").lexically_normal();
+    std::error_code ec;
+    if (!fs::is_directory(shipped, ec))
+        return {exe_dir, std::nullopt};
+    // An installed build: its shipped folder is read-only for users, so each user works in a data folder of
+    // their own, seeded once from the shipped files.
+    return {user_data_folder(xdg_data_home, home ? home : ""), shipped};
+}
+
 fs::path user_data_folder(const char* xdg_data_home, const std::string& home) {
     if (xdg_data_home && *xdg_data_home && fs::path(xdg_data_home).is_absolute())
         return fs::path(xdg_data_home) / "quorvane";
