@@ -25,8 +25,8 @@ DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ost
 }
 
 std::string DocumentGenerator::get_app_dir() {
-    const AppDataLocation location = locate_app_data(executable_folder(), std::getenv("XDG_DATA_HOME"),
-                                                     std::getenv("HOME"));
+    const AppDataLocation location =
+        locate_app_data(executable_folder(), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!location.shipped)
         return location.folder.string();
     std::error_code ec;

@@ -15,8 +15,8 @@ using testing_support::write_text;
 namespace {
 
 std::unique_ptr<DocumentGenerator> open_read_only(CoreFixture& f) {
-    return std::make_unique<DocumentGenerator>(f.dir.path().string(), f.in, f.out, [] { return CoreFixture::kNow; },
-                                               DocumentGenerator::StoreAccess::ReadOnly);
+    return std::make_unique<DocumentGenerator>(
+        f.dir.path().string(), f.in, f.out, [] { return CoreFixture::kNow; }, DocumentGenerator::StoreAccess::ReadOnly);
 }
 
 TEST(ReadOnlyCore, LoadsWhatTheWindowWouldAndCreatesNothing) {

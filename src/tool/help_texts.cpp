@@ -1,0 +1,88 @@
+#include "tool/help_texts.h"
+
+namespace tool {
+namespace {
+
+const char kProgramHelp[] = R"(用法: quorvane-tool [选项] 命令 [参数...]
+
+Quorvane 的命令行伴侣: 在脚本、定时任务或其他程序中列出项目和模板、批量生成文档。
+它读取与 quorvane 相同的应用数据 (config.json、projects.json 和模板文件夹)，
+从不写入、改名或创建这些文件，因此可以在窗口程序打开时运行。
+
+命令:
+  list        列出项目 (编号、名称、变量数) 和模板 (名称、路径)
+  generate    为给定的项目和模板生成文档
+
+选项:
+  -d, --data 目录   使用该文件夹中的应用数据 (默认与 quorvane 相同: 构建目录中为程序所在的
+                    文件夹，安装后为 ~/.local/share/quorvane)
+  -h, --help        显示帮助；"quorvane-tool 命令 --help" 显示该命令的帮助
+  -V, --version     显示版本
+
+结果写到标准输出，错误写到标准错误。
+
+退出状态:
+  0  全部成功
+  1  用法或设置错误 (未知选项、项目或模板不存在、应用数据无法读取)
+  2  有文档生成失败
+)";
+
+const char kListHelp[] = R"(用法: quorvane-tool list [--json]
+
+列出项目和模板。不加 --json 时输出两个以制表符分隔的表，中间空一行:
+  项目编号  名称  变量数      (按项目表顺序)
+  模板名称  路径              (按模板文件夹的列出顺序)
+
+选项:
+      --json        输出一个 JSON 对象:
+                    {"projects": [{"id", "name", "variable_count"}...],
+                     "templates": [{"name", "path"}...]}
+  -d, --data 目录   使用该文件夹中的应用数据
+  -h, --help        显示本帮助
+)";
+
+const char kGenerateHelp[] = R"(用法: quorvane-tool generate [选项] 项目编号... 模板名称.docx...
+      quorvane-tool generate --all-projects --all-templates
+
+为每个项目和每个模板各生成一个文档: 先第一个项目的所有模板，再第二个项目，依此类推，
+项目和模板都按给出的顺序。使用与窗口程序相同的引擎和文件命名
+(保存文件夹/项目名称/模板名_时间.docx)，从不覆盖已有文件。
+
+参数: 以 .docx 结尾的参数是模板名称，其余参数是项目编号。
+项目编号本身以 .docx 结尾时用 -p 指定；-p、-t 与其他参数按给出的顺序排列。
+
+选项:
+  -p, --project 编号    生成该项目 (可多次给出)
+  -t, --template 名称   使用该模板 (可多次给出)
+      --all-projects    所有项目，按项目表顺序
+      --all-templates   所有模板，按模板文件夹的列出顺序
+      --json            每个文档输出一行 JSON:
+                        {"project", "template", "ok", "path"} 或 {..., "ok": false, "error"}
+  -d, --data 目录       使用该文件夹中的应用数据
+  -h, --help            显示本帮助
+
+每个生成的文档在标准输出占一行 (其路径)。失败的文档写到标准错误，不会中断其余文档。
+标准错误是终端时显示进度 (如 12/40)。
+
+退出状态: 0 全部成功；1 用法或设置错误 (此时不生成任何文档)；2 有文档生成失败。
+)";
+
+} // namespace
+
+std::string help_text(Command command) {
+    switch (command) {
+    case Command::List:
+        return kListHelp;
+    case Command::Generate:
+        return kGenerateHelp;
+    case Command::None:
+        break;
+    }
+    return kProgramHelp;
+}
+
+std::string version_text() {
+    return "quorvane-tool " QUORVANE_VERSION "\n";
+}
+
+} // namespace tool
