@@ -11,8 +11,16 @@
 
 #include "common/file_util.h"
 #include "common/result.h"
+#include "generation/document_generation.h"
+#include "generation/template_inspection.h"
 #include "projects/project_store.h"
 #include "template_library/template_folder.h"
+
+// A template check: (true, the template's path) with the report, or (false, message) with an empty report.
+struct TemplateCheck {
+    Result result;
+    generation::InspectionReport report;
+};
 
 // The core object: holds the settings, the project table and the template list, and forwards each operation to
 // the layer that owns its rules. Both front ends use one instance for the life of the process.
@@ -80,6 +88,14 @@ public:
     // Generation.
     Result generate_document(const std::string& project_id, const std::string& template_name,
                              std::optional<std::string> output_name = std::nullopt, bool cli_mode = true);
+    // The same, with what the generation did (a copied template, names left, replacement counts).
+    generation::GenerationOutcome generate_document_outcome(const std::string& project_id,
+                                                            const std::string& template_name,
+                                                            std::optional<std::string> output_name = std::nullopt,
+                                                            bool cli_mode = true);
+    // What generating the template for the project would replace and leave, without writing anything. Refuses an
+    // unknown project or template as generate_document does; an unreadable template gives "检查模板失败: {error}".
+    TemplateCheck check_template(const std::string& project_id, const std::string& template_name);
     void batch_process_documents();
 
     // Runs the window (when use_gui and a window runner is installed) or the console menu.

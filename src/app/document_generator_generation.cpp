@@ -24,6 +24,13 @@ generation::VariableMap variables_of(const ordered_json& record) {
 
 Result DocumentGenerator::generate_document(const std::string& project_id, const std::string& template_name,
                                             std::optional<std::string> output_name, bool cli_mode) {
+    return generate_document_outcome(project_id, template_name, std::move(output_name), cli_mode).result;
+}
+
+generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const std::string& project_id,
+                                                                           const std::string& template_name,
+                                                                           std::optional<std::string> output_name,
+                                                                           bool cli_mode) {
     auto refuse = [&](const std::string& message) -> Result {
         if (cli_mode)
             out() << message << std::endl;
@@ -45,7 +52,28 @@ Result DocumentGenerator::generate_document(const std::string& project_id, const
     request.variables = variables_of(record);
     request.output_name = output_name.value_or("");
     request.cli_mode = cli_mode;
-    return generation::generate_document(request, out(), clock_);
+    return generation::generate_document_outcome(request, out(), clock_);
+}
+
+TemplateCheck DocumentGenerator::check_template(const std::string& project_id, const std::string& template_name) {
+    TemplateCheck check;
+    if (!projects.contains(project_id)) {
+        check.result = {false, "项目编号 '" + project_id + "' 不存在"};
+        return check;
+    }
+    const auto tmpl = templates.find(template_name);
+    if (tmpl == templates.end()) {
+        check.result = {false, "模板 '" + template_name + "' 不存在"};
+        return check;
+    }
+    try {
+        check.report = generation::inspect_template(tmpl->second, variables_of(projects[project_id]));
+        check.result = {true, tmpl->second};
+    } catch (const std::exception& e) {
+        check.report = {};
+        check.result = {false, std::string("检查模板失败: ") + e.what()};
+    }
+    return check;
 }
 
 void DocumentGenerator::batch_process_documents() {

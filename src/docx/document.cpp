@@ -174,7 +174,7 @@ std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const St
     return std::nullopt;
 }
 
-std::vector<Section> Document::sections() {
+std::vector<pugi::xml_node> Document::section_properties() const {
     const WordNames& w = main_->names();
     std::vector<pugi::xml_node> properties;
     for (pugi::xml_node c = body_.first_child(); c; c = c.next_sibling())
@@ -183,6 +183,54 @@ std::vector<Section> Document::sections() {
                 properties.push_back(s);
     // The last section's properties sit at the end of the body; without them the section still exists.
     properties.push_back(w.child(body_, "sectPr"));
+    return properties;
+}
+
+std::vector<StoryReference> Document::story_references() const {
+    const WordNames& w = main_->names();
+    const std::vector<pugi::xml_node> properties = section_properties();
+    std::vector<StoryReference> out;
+    for (std::size_t section = 0; section < properties.size(); ++section) {
+        for (pugi::xml_node ref = properties[section].first_child(); ref; ref = ref.next_sibling()) {
+            const bool footer = w.is(ref, kFooter.reference);
+            if (!footer && !w.is(ref, kHeader.reference))
+                continue;
+            const std::string id = ref.attribute(w.rel_name("id").c_str()).value();
+            for (const auto& rel : relationships_)
+                if (rel.id == id && !rel.external) {
+                    out.push_back(
+                        {section, footer, w.attribute(ref, "type").value(), resolve_target(main_->name(), rel.target)});
+                    break;
+                }
+        }
+    }
+    return out;
+}
+
+std::vector<StoryLink> Document::story_links() const {
+    static const char* const kinds[] = {"header", "footer", "footnotes", "endnotes", "comments", "glossaryDocument"};
+    std::vector<StoryLink> out;
+    for (const auto& rel : relationships_) {
+        if (rel.external)
+            continue;
+        const std::string kind = rel.type.substr(rel.type.rfind('/') + 1);
+        bool text_part = false;
+        for (const char* k : kinds)
+            text_part = text_part || kind == k;
+        if (!text_part)
+            continue;
+        const std::string name = resolve_target(main_->name(), rel.target);
+        bool seen = false;
+        for (const auto& link : out)
+            seen = seen || link.part_name == name;
+        if (!seen)
+            out.push_back({kind, name});
+    }
+    return out;
+}
+
+std::vector<Section> Document::sections() {
+    const std::vector<pugi::xml_node> properties = section_properties();
 
     std::vector<Section> sections;
     std::optional<HeaderFooter> header;

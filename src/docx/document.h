@@ -5,6 +5,7 @@
 #include "docx/xml_part.h"
 #include "docx/zip_package.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@ public:
     std::vector<Paragraph> paragraphs() const { return child_paragraphs(part_->root(), part_); }
     std::vector<Table> tables() const { return child_tables(part_->root(), part_); }
     const std::string& part_name() const { return part_->name(); }
+    XmlPart& part() const { return *part_; }
 
 private:
     XmlPart* part_;
@@ -39,6 +41,21 @@ struct Relationship {
     std::string type;
     std::string target;
     bool external = false;
+};
+
+// A header or footer reference of one section, whatever its type.
+struct StoryReference {
+    std::size_t section = 0; // position of the section in document order
+    bool footer = false;
+    std::string type;      // "default", "first", "even" as written
+    std::string part_name; // the part the reference leads to
+};
+
+// A part that holds document text and that the main part links to: header, footer, footnotes, endnotes, comments or
+// glossaryDocument (the relationship type's last segment).
+struct StoryLink {
+    std::string kind;
+    std::string part_name;
 };
 
 // A word-processing document held in memory. The main part is found through the package relationships, headers
@@ -62,6 +79,14 @@ public:
     void save(const std::filesystem::path& path);
 
     const std::string& main_part_name() const { return main_->name(); }
+    XmlPart& main_part() { return *main_; }
+    // Every header and footer reference of every section, in document order; references whose relationship is
+    // missing or external are left out. Loads no part.
+    std::vector<StoryReference> story_references() const;
+    // The text-holding parts the main part links to, in relationship order, each once. Loads no part.
+    std::vector<StoryLink> story_links() const;
+    // The XML part `name`, parsed on first use and shared with every other access. Throws DocxError.
+    XmlPart& xml_part(const std::string& name) { return load_part(name); }
 
     // What tells a header from a footer: reference element, root element, relationship type suffix, label.
     struct StoryKind {
@@ -75,6 +100,7 @@ private:
     explicit Document(ZipPackage package);
     XmlPart& load_part(const std::string& name);
     std::optional<HeaderFooter> reference(pugi::xml_node sect_pr, const StoryKind& kind);
+    std::vector<pugi::xml_node> section_properties() const;
 
     ZipPackage package_;
     std::map<std::string, std::unique_ptr<XmlPart>> parts_; // keyed by zip entry name
