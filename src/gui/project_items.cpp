@@ -10,6 +10,7 @@ void fill_project_list(QListWidget* list, const nlohmann::ordered_json& projects
     for (auto it = projects.begin(); it != projects.end(); ++it) {
         auto* item = new QListWidgetItem(to_qt(record_text(*it, "name")));
         item->setData(Qt::UserRole, to_qt(it.key()));
+        item->setToolTip(item->text());
         list->addItem(item);
     }
 }
