@@ -15,6 +15,7 @@ enum Code : int {
     kProject = 'p',
     kTemplate = 't',
     kJson = 256,
+    kPdf,
     kAllProjects,
     kAllTemplates,
 };
@@ -24,6 +25,7 @@ const option kOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {"data", required_argument, nullptr, kData},
     {"json", no_argument, nullptr, kJson},
+    {"pdf", no_argument, nullptr, kPdf},
     {"project", required_argument, nullptr, kProject},
     {"template", required_argument, nullptr, kTemplate},
     {"all-projects", no_argument, nullptr, kAllProjects},
@@ -67,6 +69,8 @@ std::string long_name(int code) {
 Command command_named(const std::string& name) {
     if (name == "list")
         return Command::List;
+    if (name == "check")
+        return Command::Check;
     if (name == "generate")
         return Command::Generate;
     return Command::None;
@@ -75,7 +79,8 @@ Command command_named(const std::string& name) {
 bool applies(int code, Command command) {
     switch (code) {
     case kJson:
-        return command == Command::List || command == Command::Generate;
+        return command != Command::None;
+    case kPdf:
     case kProject:
     case kTemplate:
     case kAllProjects:
@@ -154,6 +159,9 @@ ParsedArguments parse_arguments(int argc, char** argv) {
         case kJson:
             inv.json = true;
             break;
+        case kPdf:
+            inv.pdf = true;
+            break;
         case kProject:
             inv.projects.push_back(optarg);
             break;
@@ -176,7 +184,7 @@ ParsedArguments parse_arguments(int argc, char** argv) {
     if (!parsed.error.empty() || inv.help || inv.version)
         return parsed;
     if (inv.command == Command::None) {
-        parsed.error = "缺少命令 (list、generate)";
+        parsed.error = "缺少命令 (list、check、generate)";
         return parsed;
     }
     for (int code : given)
@@ -188,6 +196,16 @@ ParsedArguments parse_arguments(int argc, char** argv) {
     case Command::List:
         if (!operands.empty())
             parsed.error = "命令 list 不接受参数 '" + operands.front() + "'";
+        break;
+    case Command::Check:
+        if (operands.size() == 2) {
+            inv.check_project = operands[0];
+            inv.check_template = operands[1];
+        } else if (operands.size() < 2) {
+            parsed.error = operands.empty() ? "命令 check 需要项目编号和模板名称" : "命令 check 缺少模板名称";
+        } else {
+            parsed.error = "命令 check 只接受项目编号和模板名称，多出参数 '" + operands[2] + "'";
+        }
         break;
     case Command::Generate:
         if (inv.all_projects && !inv.projects.empty())
