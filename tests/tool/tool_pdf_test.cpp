@@ -103,8 +103,9 @@ TEST(ToolPdf, RealLibreOfficeWritesPdfsHoldingTheValues) {
         const std::string content = read_text(text);
         // The body's and the header's values; the other two names are not in this template.
         for (const auto& [name, value] : project_variables(static_cast<int>(i) + 1)) {
-            if (name == "Page 1" || name == "Section 1")
+            if (name == "Page 1" || name == "Section 1") {
                 EXPECT_NE(content.find(value), std::string::npos) << value << " missing in:\n" << content;
+            }
         }
     }
 }
