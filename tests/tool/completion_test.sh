@@ -39,7 +39,7 @@ expect() { # label, expected lines (joined by |), words...
     [ "$got" = "$expected" ] || fail "$label: expected '$expected', got '$got'"
 }
 
-expect "commands" "generate|help|list" ""
+expect "commands" "check|generate|help|list" ""
 expect "command prefix" "generate" "g"
 expect "global options" "--data|--help|--version" "--"
 expect "list options" "--data|--help|--json|--version" "list" "--"
@@ -49,7 +49,12 @@ expect "projects by prefix" "P1|P2" --data "$data" generate "P"
 expect "after a project" "P1|P2|Q\\ 3|a.docx|b\\ c.docx" generate -d "$data" P1 ""
 expect "--template names a template" "a.docx|b\\ c.docx" -d "$data" generate -t ""
 expect "--project names a project" "P1|P2|Q\\ 3" -d "$data" generate --project ""
-expect "help names commands" "generate|list" help ""
+expect "help names commands" "check|generate|list" help ""
+expect "check: a project first" "P1|P2|Q\\ 3" -d "$data" check ""
+expect "check: then a template" "a.docx|b\\ c.docx" -d "$data" check P1 ""
+expect "check: nothing after both" "" -d "$data" check P1 a.docx ""
+expect "check options" "--data|--help|--json|--version" check "--"
+expect "generate --pdf" "--pdf|--project" generate "--p"
 expect "no data folder: no names" "" -d "$work/nowhere" generate ""
 
 after=$(cd "$data" && find . -exec ls -ld --time-style=+%s {} + | sort; find . -type f -exec md5sum {} + | sort)
