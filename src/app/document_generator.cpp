@@ -1,6 +1,5 @@
 #include "app/document_generator.h"
 
-#include <cstdlib>
 #include <iostream>
 
 #include "app/console_input.h"
@@ -25,16 +24,11 @@ DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ost
 }
 
 std::string DocumentGenerator::get_app_dir() {
-    const AppDataLocation location =
-        locate_app_data(executable_folder(), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const AppDirLocation location = locate_app_dir();
     if (!location.shipped)
         return location.folder.string();
     std::error_code ec;
     return prepare_user_data_folder(*location.shipped, location.folder, fs::current_path(ec), std::cout).string();
-}
-
-std::string DocumentGenerator::locate_app_dir() {
-    return locate_app_data(executable_folder(), std::getenv("XDG_DATA_HOME"), std::getenv("HOME")).folder.string();
 }
 
 std::vector<std::string> DocumentGenerator::load_problems() const {

@@ -48,11 +48,8 @@ public:
     nlohmann::ordered_json projects;
     TemplateList templates;
 
-    // The application directory: the folder of the running executable, absolute; for an installed build the
-    // per-user data folder, created and seeded from the shipped files when it is new.
+    // The application directory: the folder of the running executable, absolute.
     static std::string get_app_dir();
-    // The folder get_app_dir would give, found without creating or seeding anything.
-    static std::string locate_app_dir();
 
     // Settings. load_config reads config.json (defaults when absent, with a warning when unreadable) and writes
     // nothing.

@@ -1,5 +1,6 @@
 #include "app/user_data.h"
 
+#include <cstdlib>
 #include <ostream>
 
 #include "common/file_util.h"
@@ -8,28 +9,25 @@
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-fs::path executable_folder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty())
-        exe = fs::current_path(ec) / "quorvane";
-    return exe.parent_path();
-}
-
-AppDataLocation locate_app_data(const fs::path& exe_dir, const char* xdg_data_home, const char* home) {
-    const fs::path shipped = (exe_dir / ".." / "share" / "quorvane").lexically_normal();
-    std::error_code ec;
-    if (!fs::is_directory(shipped, ec))
-        return {exe_dir, std::nullopt};
-    // An installed build: its shipped folder is read-only for users, so each user works in a data folder of
-    // their own, seeded once from the shipped files.
-    return {user_data_folder(xdg_data_home, home ? home : ""), shipped};
-}
-
 fs::path user_data_folder(const char* xdg_data_home, const std::string& home) {
     if (xdg_data_home && *xdg_data_home && fs::path(xdg_data_home).is_absolute())
         return fs::path(xdg_data_home) / "quorvane";
     return fs::path(home) / ".local" / "share" / "quorvane";
+}
+
+AppDirLocation locate_app_dir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        exe = fs::current_path(ec) / "quorvane";
+    const fs::path exe_dir = exe.parent_path();
+    const fs::path shipped = (exe_dir / ".." / "share" / "quorvane").lexically_normal();
+    if (!fs::is_directory(shipped, ec))
+        return {exe_dir, std::nullopt};
+    // An installed build: its shipped folder is read-only for users, so each user works in a data folder of
+    // their own, seeded once from the shipped files.
+    const char* home = std::getenv("HOME");
+    return {user_data_folder(std::getenv("XDG_DATA_HOME"), home ? home : ""), shipped};
 }
 
 fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_dir, const fs::path& cwd,

@@ -5,21 +5,17 @@
 #include <optional>
 #include <string>
 
-// The folder of the running executable, absolute.
-std::filesystem::path executable_folder();
-
-// Where a program whose executable lies in `exe_dir` keeps its data: `exe_dir` itself for a build folder; for an
-// installed build (a shipped data folder ../share/quorvane beside it) the per-user data folder, with `shipped` set.
-struct AppDataLocation {
-    std::filesystem::path folder;
-    std::optional<std::filesystem::path> shipped;
-};
-// Finds the data folder of a program in `exe_dir` without creating anything; `home` may be null.
-AppDataLocation locate_app_data(const std::filesystem::path& exe_dir, const char* xdg_data_home, const char* home);
-
 // The per-user data folder of an installed build: $XDG_DATA_HOME/quorvane when that is an absolute path, else
 // $HOME/.local/share/quorvane.
 std::filesystem::path user_data_folder(const char* xdg_data_home, const std::string& home);
+
+// Where the running program keeps its data, found without creating or writing anything: the folder of the
+// executable, or for an installed build (a shipped data folder beside it) the per-user data folder.
+struct AppDirLocation {
+    std::filesystem::path folder;
+    std::optional<std::filesystem::path> shipped; // set for an installed build: seeds `folder`
+};
+AppDirLocation locate_app_dir();
 
 // Creates `user_dir` and copies in each shipped store file it lacks. In the shipped config.json a relative
 // save_path is taken against the working folder and a relative template_dir against `user_dir`, as the defaults

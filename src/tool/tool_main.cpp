@@ -1,6 +1,7 @@
 #include "tool/tool_main.h"
 
 #include "app/document_generator.h"
+#include "app/user_data.h"
 #include "generation/pdf_export.h"
 #include "tool/help_texts.h"
 #include "tool/tool_arguments.h"
@@ -162,7 +163,7 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
         }
         dir = fs::absolute(*inv.data_dir, ec).lexically_normal().string();
     } else {
-        dir = DocumentGenerator::locate_app_dir();
+        dir = locate_app_dir().folder.string();
     }
     std::istringstream no_input;
     std::ostream silent(nullptr);

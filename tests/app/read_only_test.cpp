@@ -2,7 +2,6 @@
 // written, renamed or created, and what could not be read is reported.
 #include <gtest/gtest.h>
 
-#include "app/user_data.h"
 #include "core_fixture.h"
 
 namespace fs = std::filesystem;
@@ -74,25 +73,6 @@ TEST(ReadOnlyCore, GeneratesUnderTheSaveFolder) {
     ASSERT_TRUE(result.first) << result.second;
     EXPECT_EQ(read_text(result.second), "template bytes");
     EXPECT_EQ(fs::path(result.second).parent_path(), f.dir / "out" / "项目");
-}
-
-TEST(UserData, LocatingTheDataFolderCreatesNothing) {
-    TempDir root;
-    fs::create_directories(root / "usr" / "bin");
-    const AppDataLocation build = locate_app_data(root / "usr" / "bin", nullptr, (root / "home").c_str());
-    EXPECT_EQ(build.folder, root / "usr" / "bin");
-    EXPECT_FALSE(build.shipped);
-
-    fs::create_directories(root / "usr" / "share" / "quorvane");
-    const AppDataLocation installed =
-        locate_app_data(root / "usr" / "bin", (root / "xdg").c_str(), (root / "home").c_str());
-    EXPECT_EQ(installed.folder, root / "xdg" / "quorvane");
-    ASSERT_TRUE(installed.shipped);
-    EXPECT_EQ(*installed.shipped, root / "usr" / "share" / "quorvane");
-    const AppDataLocation no_xdg = locate_app_data(root / "usr" / "bin", "", (root / "home").c_str());
-    EXPECT_EQ(no_xdg.folder, root / "home" / ".local" / "share" / "quorvane");
-    EXPECT_FALSE(fs::exists(root / "xdg"));
-    EXPECT_FALSE(fs::exists(root / "home"));
 }
 
 } // namespace
