@@ -110,9 +110,10 @@ int generate(DocumentGenerator& core, const Invocation& inv, std::ostream& out, 
             // Console mode prints only its outcome, which goes to the silent stream; the document is the same.
             const Result result = core.generate_document(project, name, std::nullopt, true);
             DocumentOutcome outcome{project, name, result.first, result.second, std::nullopt, {}};
+            // Standard output may be the same terminal: every line starts on a wiped one.
+            progress.clear();
             if (!result.first) {
                 ++failed;
-                progress.clear();
                 err << kProgram << "项目 '" << project << "'，模板 '" << name << "': " << result.second << '\n';
             }
             // With PDF copies a JSON line waits for its PDF; a path is final at once.

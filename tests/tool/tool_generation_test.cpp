@@ -164,6 +164,15 @@ TEST(ToolGenerate, ProgressOnlyWhenStandardErrorIsATerminal) {
     EXPECT_EQ(terminal.substr(terminal.size() - 4), "\r\x1b[K");
     EXPECT_EQ(lines_of(read_text(d.root / "stdout")).size(), 2u);
 
+    // Standard output on the same terminal: each path starts on a wiped line, never after a count.
+    const std::string both = "cd '" + d.root.path().string() + "' && script -qec \"'" + QUORVANE_TOOL_BINARY +
+                             "' -d '" + d.data.string() + "' generate P1 P2 合同.docx\" /dev/null > '" +
+                             (d.root / "both").string() + "'";
+    EXPECT_EQ(WEXITSTATUS(std::system(both.c_str())), 0);
+    const std::string shared = read_text(d.root / "both");
+    EXPECT_NE(shared.find("\r\x1b[K" + d.out.string()), std::string::npos) << shared;
+    EXPECT_FALSE(std::regex_search(shared, std::regex("/\\d+\x1b\\[K[^\r]"))) << shared;
+
     // Without a terminal there is no display at all.
     const SplitRunResult plain = d.run({"-d", d.data.string(), "generate", "P1", "合同.docx"});
     EXPECT_EQ(plain.err, "");
