@@ -56,8 +56,8 @@ const char kCheckHelp[] = R"(用法: quorvane-tool check [--json] 项目编号 �
 
 const char kListHelp[] = R"(用法: quorvane-tool list [--json]
 
-列出项目和模板。不加 --json 时输出两个以制表符分隔的表，中间空一行:
-  项目编号  名称  变量数      (按项目表顺序)
+列出项目和模板。不加 --json 时输出两个以制表符分隔的表，各有一行表头，中间空一行:
+  项目编号  名称  变量数      (按项目表顺序；名称中的换行和制表符显示为空格)
   模板名称  路径              (按模板文件夹的列出顺序)
 
 选项:

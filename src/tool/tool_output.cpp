@@ -29,7 +29,8 @@ std::string one_line(std::string text) {
 std::string list_text(const ordered_json& projects, const TemplateList& templates) {
     std::string text = "项目编号\t名称\t变量数\n";
     for (auto it = projects.begin(); it != projects.end(); ++it)
-        text += it.key() + '\t' + record_text(*it, "name") + '\t' + std::to_string(variable_count(*it)) + '\n';
+        text +=
+            it.key() + '\t' + one_line(record_text(*it, "name")) + '\t' + std::to_string(variable_count(*it)) + '\n';
     text += "\n模板名称\t路径\n";
     for (const auto& [name, path] : templates)
         text += name + '\t' + path + '\n';

@@ -273,6 +273,16 @@ TEST(ToolCommandLine, BuildFolderDataBesideTheExecutable) {
     EXPECT_EQ(snapshot(d.data), before);
 }
 
+TEST(ToolCommandLine, ListedNamesStayOnOneLine) {
+    ToolData d;
+    write_text(d.data / "projects.json", R"({"X": {"id": "X", "name": "一\t二\n三", "variables": {"k": "v"}}})");
+    fs::remove_all(d.data / "templates");
+    const SplitRunResult text = d.run({"-d", d.data.string(), "list"});
+    EXPECT_EQ(text.out, "项目编号\t名称\t变量数\nX\t一 二 三\t1\n\n模板名称\t路径\n");
+    const SplitRunResult json = d.run({"-d", d.data.string(), "list", "--json"});
+    EXPECT_EQ(ordered_json::parse(json.out)["projects"][0]["name"], "一\t二\n三");
+}
+
 TEST(ToolCommandLine, ListJsonParses) {
     ToolData d;
     const SplitRunResult run = d.run({"list", "--json", "-d", d.data.string()});
