@@ -4,6 +4,7 @@
 
 #include "app/console_input.h"
 #include "app/user_data.h"
+#include "common/system_error_text.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -59,7 +60,7 @@ void DocumentGenerator::keep_broken_file(const fs::path& file, bool& broken) {
     }
     fs::rename(file, kept, ec);
     if (ec)
-        throw fileutil::FileError("无法保留无法读取的文件 " + file.string() + ": " + ec.message());
+        throw fileutil::FileError(fileutil::step_failed("保留无法读取的文件 " + file.string(), ec));
     broken = false;
     out() << "提示: 无法读取的原文件已保留为: " << kept.string() << std::endl;
 }
@@ -132,7 +133,7 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
         save_config();
     } catch (const std::exception& e) {
         config = std::move(previous);
-        const std::string message = std::string("保存配置失败: ") + e.what();
+        const std::string message = "保存配置失败: " + fileutil::describe_error(e);
         if (cli_mode)
             out() << message << std::endl;
         return {false, message};

@@ -48,7 +48,8 @@ public:
     nlohmann::ordered_json projects;
     TemplateList templates;
 
-    // The application directory: the folder of the running executable, absolute.
+    // The application directory: the folder of the running executable, absolute; for an installed build the
+    // per-user data folder, seeded from the shipped files on first use.
     static std::string get_app_dir();
 
     // Settings. load_config reads config.json (defaults when absent, with a warning when unreadable) and writes

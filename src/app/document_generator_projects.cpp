@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "common/system_error_text.h"
 #include "projects/variable_sync.h"
 
 namespace fs = std::filesystem;
@@ -26,16 +27,13 @@ bool DocumentGenerator::save_projects() {
     try {
         if (read_only())
             throw fileutil::FileError("只读方式打开，不写入 " + file.string());
-        std::error_code ec;
-        fs::create_directories(app_dir, ec);
-        if (ec && !fs::is_directory(app_dir))
-            throw fileutil::FileError("无法创建文件夹 " + app_dir + ": " + ec.message());
+        fileutil::create_folders(app_dir, "数据文件夹");
         keep_broken_file(file, projects_broken_);
         fileutil::write_file_atomically(file, dump_store_json(projects, 2));
         last_save_error_.clear();
         return true;
     } catch (const std::exception& e) {
-        last_save_error_ = std::string("保存项目时出错: ") + e.what();
+        last_save_error_ = "保存项目时出错: " + fileutil::describe_error(e);
         out() << last_save_error_ << std::endl;
         return false;
     }

@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "common/file_util.h"
+#include "common/system_error_text.h"
+#include "common/user_account.h"
 #include "projects/project_store.h"
 
 namespace fs = std::filesystem;
@@ -26,8 +28,7 @@ AppDirLocation locate_app_dir() {
         return {exe_dir, std::nullopt};
     // An installed build: its shipped folder is read-only for users, so each user works in a data folder of
     // their own, seeded once from the shipped files.
-    const char* home = std::getenv("HOME");
-    return {user_data_folder(std::getenv("XDG_DATA_HOME"), home ? home : ""), shipped};
+    return {user_data_folder(std::getenv("XDG_DATA_HOME"), fileutil::home_folder(std::getenv("HOME"))), shipped};
 }
 
 fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_dir, const fs::path& cwd,
@@ -35,7 +36,8 @@ fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_
     std::error_code ec;
     fs::create_directories(user_dir, ec);
     if (!fs::is_directory(user_dir)) {
-        out << "警告: 无法创建用户数据文件夹 '" << user_dir.string() << "': " << ec.message() << std::endl;
+        out << "警告: 无法创建用户数据文件夹 '" << user_dir.string() << "': " << fileutil::error_reason(ec)
+            << std::endl;
         return user_dir;
     }
     try {

@@ -10,7 +10,8 @@
 std::filesystem::path user_data_folder(const char* xdg_data_home, const std::string& home);
 
 // Where the running program keeps its data, found without creating or writing anything: the folder of the
-// executable, or for an installed build (a shipped data folder beside it) the per-user data folder.
+// executable, or for an installed build (a shipped data folder beside it) the per-user data folder, whose home is
+// $HOME or, when that is unset or empty, the user database's entry for this user.
 struct AppDirLocation {
     std::filesystem::path folder;
     std::optional<std::filesystem::path> shipped; // set for an installed build: seeds `folder`

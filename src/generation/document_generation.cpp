@@ -1,5 +1,6 @@
 #include "generation/document_generation.h"
 
+#include "common/system_error_text.h"
 #include "common/unicode_text.h"
 #include "docx/document.h"
 #include "docx/errors.h"
@@ -115,7 +116,7 @@ GenerationOutcome copy_template(const GenerationRequest& request, const fs::path
     try {
         const std::string name =
             request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
-        fs::create_directories(folder);
+        fileutil::create_folders(folder, "项目文件夹");
         const fs::path target = first_free_path(folder / name);
         TemporaryFile temporary{fileutil::temporary_sibling(target)};
         fileutil::copy_file_with_times(request.template_path, temporary.path);
@@ -127,7 +128,7 @@ GenerationOutcome copy_template(const GenerationRequest& request, const fs::path
         outcome.copied = true;
         return outcome;
     } catch (const std::exception& e) {
-        const std::string message = std::string("复制模板文件失败: ") + e.what();
+        const std::string message = "复制模板文件失败: " + fileutil::describe_error(e);
         if (request.cli_mode)
             out << message << '\n';
         return Result{false, message};
@@ -144,7 +145,7 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
 
         const std::string name =
             request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
-        fs::create_directories(folder);
+        fileutil::create_folders(folder, "项目文件夹");
         const fs::path target = first_free_path(folder / name);
         if (!request.cli_mode)
             print_diagnostics(document, request.variables, fill.replaced, target, out);
@@ -160,7 +161,7 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
         outcome.counts = std::move(fill.counts);
         return outcome;
     } catch (const std::exception& e) {
-        const std::string message = std::string("生成文档失败: ") + e.what();
+        const std::string message = "生成文档失败: " + fileutil::describe_error(e);
         if (request.cli_mode) {
             out << message << '\n';
         } else {
@@ -168,7 +169,7 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
             try {
                 details = "详细错误信息: " + full_description(e);
             } catch (...) {
-                details = std::string("无法获取详细错误信息: ") + e.what();
+                details = "无法获取详细错误信息: " + fileutil::describe_error(e);
             }
             out << details << '\n';
         }

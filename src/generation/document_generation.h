@@ -79,7 +79,7 @@ std::string generated_output_name(const std::string& template_name, std::time_t 
 std::filesystem::path first_free_path(const std::filesystem::path& path);
 
 // Moves the finished file `temporary` to `target`, or to the next free name when `target` exists meanwhile, without
-// ever replacing a file. Returns the path written. Throws std::filesystem::filesystem_error.
+// ever replacing a file. Returns the path written. Throws fileutil::FileError.
 std::filesystem::path publish_new_file(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 } // namespace generation

@@ -1,5 +1,6 @@
 #include "generation/document_generation.h"
 
+#include "common/system_error_text.h"
 #include "common/unicode_text.h"
 
 #include <unicode/uchar.h>
@@ -112,14 +113,18 @@ fs::path publish_new_file(const fs::path& temporary, const fs::path& target) {
         // A hard link fails when the name is taken, so no file is ever replaced.
         fs::create_hard_link(temporary, candidate, ec);
         if (!ec) {
-            fs::remove(temporary);
+            // The document is in place; a temporary that cannot be removed is a hidden leftover, cleaned up later.
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
             return candidate;
         }
         if (ec == std::errc::file_exists)
             continue;
         // File systems without hard links: rename after the check (a narrow window, but nothing better is portable).
         if (!occupied(candidate)) {
-            fs::rename(temporary, candidate);
+            fs::rename(temporary, candidate, ec);
+            if (ec)
+                throw fileutil::FileError(fileutil::step_failed("保存文件 " + candidate.string(), ec));
             return candidate;
         }
     }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/system_error_text.h"
 #include "gui/file_drop_list.h"
 #include "gui/guarded.h"
 #include "gui/qt_text.h"
@@ -147,7 +148,7 @@ void TemplateTab::remove_template() {
         return;
     const fs::path file = fs::path(document_generator_.template_dir()) / path_to_std(name);
     if (const std::error_code ec = remove_entry(file)) {
-        dialogs_.warning(this, "错误", "删除模板失败: " + to_qt("无法删除文件 " + file.string() + ": " + ec.message()));
+        dialogs_.warning(this, "错误", "删除模板失败: " + to_qt("无法删除文件 " + file.string() + ": " + fileutil::error_reason(ec)));
         return;
     }
     rescan();
@@ -181,7 +182,7 @@ void TemplateTab::batch_remove_templates() {
                 continue;
             }
             if (const std::error_code removal = remove_entry(file))
-                failures << name + ": " + to_qt(removal.message());
+                failures << name + ": " + to_qt(fileutil::error_reason(removal));
             else
                 ++success_count;
         }

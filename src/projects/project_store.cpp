@@ -1,6 +1,7 @@
 #include "projects/project_store.h"
 
 #include "common/file_util.h"
+#include "common/system_error_text.h"
 #include "common/unicode_text.h"
 
 using nlohmann::ordered_json;
@@ -11,7 +12,7 @@ StoreLoad load_json_object_file(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path, ec)) {
         result.missing = !ec;
         if (ec)
-            result.error = ec.message();
+            result.error = fileutil::error_reason(ec);
         return result;
     }
     std::string bytes;

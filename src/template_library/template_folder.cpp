@@ -1,5 +1,7 @@
 #include "template_library/template_folder.h"
 
+#include "common/system_error_text.h"
+
 namespace fs = std::filesystem;
 
 bool is_template_name(const std::string& name) {
@@ -16,7 +18,7 @@ TemplateScan scan_template_folder(const std::string& folder, bool create_missing
             return scan;
         fs::create_directories(dir, ec);
         if (ec && !fs::is_directory(dir))
-            scan.error = "无法创建模板文件夹 " + folder + ": " + ec.message();
+            scan.error = fileutil::step_failed("创建模板文件夹 " + folder, ec);
         return scan;
     }
     fs::directory_iterator it(dir, ec), end;
@@ -27,7 +29,7 @@ TemplateScan scan_template_folder(const std::string& folder, bool create_missing
     }
     if (ec) {
         scan.templates.clear();
-        scan.error = folder + ": " + ec.message();
+        scan.error = folder + ": " + fileutil::error_reason(ec);
     }
     return scan;
 }
