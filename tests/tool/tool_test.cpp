@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/folder_lock.h"
 #include "tool/help_texts.h"
 #include "tool_data.h"
 
@@ -270,6 +271,19 @@ TEST(ToolCommandLine, BuildFolderDataBesideTheExecutable) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, list_text(d));
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(snapshot(d.data), before);
+}
+
+TEST(ToolCommandLine, RunsWhileQuorvaneHoldsTheDataFolder) {
+    ToolData d;
+    const fileutil::FolderLock lock = fileutil::FolderLock::try_lock(d.data);
+    ASSERT_EQ(lock.outcome(), fileutil::FolderLock::Outcome::Locked);
+    const auto before = snapshot(d.data);
+    const SplitRunResult list = d.run({"-d", d.data.string(), "list"});
+    EXPECT_EQ(list.exit_code, 0);
+    EXPECT_EQ(list.out, list_text(d));
+    const SplitRunResult generate = d.run({"-d", d.data.string(), "generate", "P1", "合同.docx"});
+    EXPECT_EQ(generate.exit_code, 0) << generate.err;
     EXPECT_EQ(snapshot(d.data), before);
 }
 
