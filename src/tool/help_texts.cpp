@@ -17,7 +17,8 @@ Quorvane 的命令行伴侣: 在脚本、定时任务或其他程序中列出项
 选项:
   -d, --data 目录   使用该文件夹中的应用数据 (默认与 quorvane 相同: 构建目录中为程序所在的
                     文件夹，安装后为 ~/.local/share/quorvane)
-  -h, --help        显示帮助；"quorvane-tool 命令 --help" 显示该命令的帮助
+  -h, --help        显示帮助；"quorvane-tool 命令 --help" 或 "quorvane-tool help 命令"
+                    显示该命令的帮助
   -V, --version     显示版本
 
 结果写到标准输出，错误写到标准错误。
@@ -77,6 +78,7 @@ const char kGenerateHelp[] = R"(用法: quorvane-tool generate [选项] 项目�
 
 参数: 以 .docx 结尾的参数是模板名称，其余参数是项目编号。
 项目编号本身以 .docx 结尾时用 -p 指定；-p、-t 与其他参数按给出的顺序排列。
+"--" 之后的参数即使以 "-" 开头也是项目编号或模板名称。
 
 选项:
   -p, --project 编号    生成该项目 (可多次给出)
