@@ -94,6 +94,9 @@ public:
     // What generating the template for the project would replace and leave, without writing anything. Refuses an
     // unknown project or template as generate_document does; an unreadable template gives "检查模板失败: {error}".
     TemplateCheck check_template(const std::string& project_id, const std::string& template_name);
+    // The refusals of generation and the template check for a project id or template name that is not known.
+    std::optional<std::string> unknown_project(const std::string& project_id) const;
+    std::optional<std::string> unknown_template(const std::string& template_name) const;
     void batch_process_documents();
 
     // Runs the window (when use_gui and a window runner is installed) or the console menu.

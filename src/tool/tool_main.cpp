@@ -23,11 +23,11 @@ constexpr char kProgram[] = "quorvane-tool: ";
 std::string check_names(const DocumentGenerator& core, const std::vector<std::string>& projects,
                         const std::vector<std::string>& templates) {
     for (const std::string& id : projects)
-        if (!core.projects.contains(id))
-            return "项目编号 '" + id + "' 不存在";
+        if (auto refusal = core.unknown_project(id))
+            return *refusal;
     for (const std::string& name : templates)
-        if (core.templates.find(name) == core.templates.end())
-            return "模板 '" + name + "' 不存在";
+        if (auto refusal = core.unknown_template(name))
+            return *refusal;
     return {};
 }
 
