@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/console_input.h"
+#include "common/system_error_text.h"
 #include "generation/document_generation.h"
 
 using nlohmann::ordered_json;
@@ -83,7 +84,7 @@ TemplateCheck DocumentGenerator::check_template(const std::string& project_id, c
         check.result = {true, tmpl->second};
     } catch (const std::exception& e) {
         check.report = {};
-        check.result = {false, std::string("检查模板失败: ") + e.what()};
+        check.result = {false, "检查模板失败: " + fileutil::describe_error(e)};
     }
     return check;
 }

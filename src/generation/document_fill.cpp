@@ -11,14 +11,6 @@ bool PlaceCounts::operator==(const PlaceCounts& other) const {
     return body == other.body && tables == other.tables && headers == other.headers && footers == other.footers;
 }
 
-std::vector<std::string> names_in(const std::string& text, const VariableMap& variables) {
-    std::vector<std::string> names;
-    for (const auto& entry : variables)
-        if (!entry.first.empty() && text.find(entry.first) != std::string::npos)
-            names.push_back(entry.first);
-    return names;
-}
-
 FillResult fill_document(docx::Document& document, const VariableMap& variables, bool cli_mode, std::ostream& out,
                          bool collect_paragraphs) {
     FillResult result;
@@ -31,13 +23,14 @@ FillResult fill_document(docx::Document& document, const VariableMap& variables,
 
     visit_filled_paragraphs(document, [&](const VisitedParagraph& visited) {
         const auto area = static_cast<std::size_t>(visited.area);
-        const bool replaced =
-            replace_placeholders_in_paragraph(visited.paragraph, visited.text, variables, cli_mode, out, &tally[area]);
+        bool held_name = false;
+        const bool replaced = replace_placeholders_in_paragraph(visited.paragraph, visited.text, variables, cli_mode,
+                                                                out, &tally[area], &held_name);
         result.replaced = result.replaced || replaced;
         if (replaced && visited.story_paragraph && !cli_mode)
             out << (visited.area == Area::header ? "页眉中的占位符已替换" : "页脚中的占位符已替换") << '\n';
         const std::size_t node = visited.paragraph.node().hash_value();
-        if ((replaced || contains_any_name(visited.text, variables)) && named_nodes.insert(node).second)
+        if (held_name && named_nodes.insert(node).second)
             named.push_back(visited.paragraph);
         if (collect_paragraphs && seen.insert(node).second)
             result.paragraphs.push_back({visited.paragraph, visited.area});

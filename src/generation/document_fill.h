@@ -45,7 +45,4 @@ struct FillResult {
 FillResult fill_document(docx::Document& document, const VariableMap& variables, bool cli_mode, std::ostream& out,
                          bool collect_paragraphs = false);
 
-// The names of `variables`, in map order, that occur in `text`.
-std::vector<std::string> names_in(const std::string& text, const VariableMap& variables);
-
 } // namespace generation

@@ -79,8 +79,11 @@ bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const Variabl
 
 bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::string& paragraph_text,
                                        const VariableMap& variables, bool cli_mode, std::ostream& out,
-                                       ReplacementCounts* counts) {
-    if (!contains_any_name(paragraph_text, variables))
+                                       ReplacementCounts* counts, bool* held_name) {
+    const bool any = contains_any_name(paragraph_text, variables);
+    if (held_name)
+        *held_name = any;
+    if (!any)
         return false;
 
     bool replaced = false;

@@ -2,6 +2,7 @@
 
 #include "docx/document.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 

@@ -120,7 +120,11 @@ public:
             Frame frame = stack.back();
             stack.pop_back();
             const pugi::xml_node node = frame.node;
-            if (node.type() != pugi::node_element || local_name(node.name()) == "Fallback")
+            if (node.type() != pugi::node_element)
+                continue;
+            const std::string_view name = local_name(node.name());
+            // Property elements (rPr, pPr, tcPr, sectPr ...) hold no text: skipping them halves the walk.
+            if (name == "Fallback" || (name.size() > 2 && name.substr(name.size() - 2) == "Pr"))
                 continue;
             if (w_.is(node, "p")) {
                 nodes_.push_back(node);

@@ -3,6 +3,7 @@
 #include "generation/document_generation.h"
 #include "generation/template_inspection.h"
 
+#include "common/system_error_text.h"
 #include "common/unicode_text.h"
 #include "docx/document.h"
 #include "docx/errors.h"
@@ -99,7 +100,7 @@ TEST(InspectionMatchesGeneration, EveryDocumentThatGenerates) {
             report = generation::inspect_document(*inspected, variables);
         } catch (const docx::DocxError& e) {
             EXPECT_FALSE(outcome.result.first) << "the check refused a template that generates: " << e.what();
-            EXPECT_EQ(outcome.result.second, std::string("生成文档失败: ") + e.what());
+            EXPECT_EQ(outcome.result.second, "生成文档失败: " + fileutil::describe_error(e));
             continue;
         }
         ASSERT_TRUE(outcome.result.first) << outcome.result.second;
