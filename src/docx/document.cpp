@@ -2,7 +2,9 @@
 
 #include "docx/errors.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace docx {
@@ -45,6 +47,21 @@ std::string percent_decode(const std::string& s) {
         }
     }
     return out;
+}
+
+std::string lower_ascii(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    return out;
+}
+
+// application/xml, text/xml and every "+xml" type (WordprocessingML parts, relationships, SVG ...).
+bool is_xml_content_type(std::string_view type) {
+    std::string t = lower_ascii(type.substr(0, type.find(';')));
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.pop_back();
+    return t == "application/xml" || t == "text/xml" || ends_with(t, "+xml");
 }
 
 } // namespace
@@ -245,7 +262,41 @@ std::vector<Section> Document::sections() {
     return sections;
 }
 
+std::vector<std::string> Document::xml_part_names() {
+    std::set<std::string> xml_extensions = {"xml", "rels"};
+    std::set<std::string> xml_overrides; // lower-case part names without the leading slash
+    if (const auto types = package_.find_entry("[Content_Types].xml")) {
+        const XmlPart& part = load_part(*types);
+        for (pugi::xml_node n = part.root().first_child(); n; n = n.next_sibling()) {
+            if (n.type() != pugi::node_element || !is_xml_content_type(n.attribute("ContentType").value()))
+                continue;
+            const std::string_view kind = local_name(n.name());
+            if (kind == "Default")
+                xml_extensions.insert(lower_ascii(n.attribute("Extension").value()));
+            else if (kind == "Override")
+                xml_overrides.insert(lower_ascii(resolve_target("", n.attribute("PartName").value())));
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& name : package_.entry_names()) {
+        if (name.empty() || name.back() == '/')
+            continue; // a folder entry holds no data
+        const std::string lower = lower_ascii(name);
+        const auto dot = lower.rfind('.');
+        const bool by_extension = dot != std::string::npos && lower.find('/', dot) == std::string::npos &&
+                                  xml_extensions.count(lower.substr(dot + 1));
+        if (by_extension || xml_overrides.count(lower))
+            names.push_back(name);
+    }
+    return names;
+}
+
 void Document::save(const std::filesystem::path& path) {
+    // Loaded parts were checked when they were parsed; the others are checked one at a time and dropped again.
+    for (const auto& name : xml_part_names())
+        if (parts_.find(name) == parts_.end())
+            check_xml_part(name, package_.read(name));
+
     std::map<std::string, std::string> replacements;
     for (const auto& [name, part] : parts_)
         if (part->dirty())

@@ -75,8 +75,12 @@ public:
     // footer part cannot be loaded.
     std::vector<Section> sections();
 
-    // Writes the document as a new file at `path`, which must not exist. Throws DocxError.
+    // Writes the document as a new file at `path`, which must not exist. Every XML part that is copied unchanged
+    // is checked first (it must parse), so a document that Word could not read is never written. Throws DocxError.
     void save(const std::filesystem::path& path);
+    // Entry names of the parts that hold XML, in archive order: by content type ([Content_Types].xml) or by the
+    // extensions .xml and .rels.
+    std::vector<std::string> xml_part_names();
 
     const std::string& main_part_name() const { return main_->name(); }
     XmlPart& main_part() { return *main_; }
