@@ -11,9 +11,10 @@ using nlohmann::ordered_json;
 
 DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::cin, std::cout) {}
 
-DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock)
+DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock,
+                                     StoreAccess access)
     : app_dir(std::move(dir)), config_file((fs::path(app_dir) / "config.json").string()), in_(&in), out_(&out),
-      clock_(std::move(clock)) {
+      clock_(std::move(clock)), access_(access) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     default_save_path_ = (cwd / "output").string();
@@ -31,12 +32,20 @@ std::string DocumentGenerator::get_app_dir() {
     return prepare_user_data_folder(*location.shipped, location.folder, fs::current_path(ec), std::cout).string();
 }
 
+std::vector<std::string> DocumentGenerator::load_problems() const {
+    std::vector<std::string> problems;
+    for (const std::string* problem : {&config_problem_, &projects_problem_, &templates_problem_})
+        if (!problem->empty())
+            problems.push_back(*problem);
+    return problems;
+}
+
 std::string DocumentGenerator::read_line() {
     return read_console_line(*in_);
 }
 
 void DocumentGenerator::keep_broken_file(const fs::path& file, bool& broken) {
-    if (!broken)
+    if (!broken || read_only())
         return;
     std::error_code ec;
     if (!fs::exists(file, ec)) {
@@ -58,6 +67,7 @@ void DocumentGenerator::keep_broken_file(const fs::path& file, bool& broken) {
 
 ordered_json DocumentGenerator::load_config() {
     StoreLoad loaded = load_json_object_file(config_file);
+    config_problem_.clear();
     if (loaded.missing) {
         config_broken_ = false;
         ordered_json defaults = ordered_json::object();
@@ -67,8 +77,9 @@ ordered_json DocumentGenerator::load_config() {
     }
     if (loaded.unusable()) {
         config_broken_ = true;
-        out() << "警告: 配置文件读取错误: " << (loaded.error ? *loaded.error : std::string("顶层不是 JSON 对象"))
-              << std::endl;
+        const std::string reason = loaded.error ? *loaded.error : std::string("顶层不是 JSON 对象");
+        config_problem_ = config_file + ": " + reason;
+        out() << "警告: 配置文件读取错误: " << reason << std::endl;
         ordered_json defaults = ordered_json::object();
         defaults["save_path"] = default_save_path_;
         defaults["template_dir"] = default_template_dir_;
@@ -79,6 +90,8 @@ ordered_json DocumentGenerator::load_config() {
 }
 
 void DocumentGenerator::save_config() {
+    if (read_only())
+        throw fileutil::FileError("只读方式打开，不写入 " + config_file);
     keep_broken_file(config_file, config_broken_);
     fileutil::write_file_atomically(config_file, dump_store_json(config, 4));
 }

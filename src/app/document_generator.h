@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,11 +29,15 @@ public:
     // Runs the window; returns the event loop's exit code, throws when the window cannot be started.
     using WindowRunner = std::function<int(DocumentGenerator&)>;
 
+    // ReadOnly never writes, renames or creates anything in the application data: loading leaves a missing template
+    // folder missing and every store change fails. Generated documents are still written under the save folder.
+    enum class StoreAccess { ReadWrite, ReadOnly };
+
     // Production: the application directory of the running program, std::cin/std::cout, the system clock.
     DocumentGenerator();
     // Tests and tools: an explicit application directory, streams and clock.
     DocumentGenerator(std::string app_dir, std::istream& in, std::ostream& out,
-                      fileutil::Clock clock = fileutil::system_clock());
+                      fileutil::Clock clock = fileutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
 
     DocumentGenerator(const DocumentGenerator&) = delete;
     DocumentGenerator& operator=(const DocumentGenerator&) = delete;
@@ -89,6 +94,9 @@ public:
     // What generating the template for the project would replace and leave, without writing anything. Refuses an
     // unknown project or template as generate_document does; an unreadable template gives "检查模板失败: {error}".
     TemplateCheck check_template(const std::string& project_id, const std::string& template_name);
+    // The refusals of generation and the template check for a project id or template name that is not known.
+    std::optional<std::string> unknown_project(const std::string& project_id) const;
+    std::optional<std::string> unknown_template(const std::string& template_name) const;
     void batch_process_documents();
 
     // Runs the window (when use_gui and a window runner is installed) or the console menu.
@@ -101,6 +109,10 @@ public:
     std::ostream& out() { return *out_; }
     // The message of the last failed project save, "保存项目时出错: {error}".
     const std::string& last_save_error() const { return last_save_error_; }
+    // Why the last load of a store could not use it, one "{file}: {reason}" per store; empty when every store was
+    // read or simply absent.
+    std::vector<std::string> load_problems() const;
+    bool read_only() const { return access_ == StoreAccess::ReadOnly; }
     const fileutil::Clock& clock() const { return clock_; }
 
 private:
@@ -117,7 +129,11 @@ private:
     WindowRunner window_runner_;
     std::string default_save_path_;
     std::string default_template_dir_;
+    StoreAccess access_;
     bool config_broken_ = false;
     bool projects_broken_ = false;
+    std::string config_problem_;
+    std::string projects_problem_;
+    std::string templates_problem_;
     std::string last_save_error_;
 };

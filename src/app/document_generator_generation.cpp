@@ -23,6 +23,18 @@ generation::VariableMap variables_of(const ordered_json& record) {
 
 } // namespace
 
+std::optional<std::string> DocumentGenerator::unknown_project(const std::string& project_id) const {
+    if (projects.contains(project_id))
+        return std::nullopt;
+    return "项目编号 '" + project_id + "' 不存在";
+}
+
+std::optional<std::string> DocumentGenerator::unknown_template(const std::string& template_name) const {
+    if (templates.find(template_name) != templates.end())
+        return std::nullopt;
+    return "模板 '" + template_name + "' 不存在";
+}
+
 Result DocumentGenerator::generate_document(const std::string& project_id, const std::string& template_name,
                                             std::optional<std::string> output_name, bool cli_mode) {
     return generate_document_outcome(project_id, template_name, std::move(output_name), cli_mode).result;
@@ -37,11 +49,11 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
             out() << message << std::endl;
         return {false, message};
     };
-    if (!projects.contains(project_id))
-        return refuse("项目编号 '" + project_id + "' 不存在");
+    if (auto refusal = unknown_project(project_id))
+        return refuse(*refusal);
+    if (auto refusal = unknown_template(template_name))
+        return refuse(*refusal);
     const auto tmpl = templates.find(template_name);
-    if (tmpl == templates.end())
-        return refuse("模板 '" + template_name + "' 不存在");
 
     const ordered_json& record = projects[project_id];
     generation::GenerationRequest request;
@@ -58,15 +70,15 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
 
 TemplateCheck DocumentGenerator::check_template(const std::string& project_id, const std::string& template_name) {
     TemplateCheck check;
-    if (!projects.contains(project_id)) {
-        check.result = {false, "项目编号 '" + project_id + "' 不存在"};
+    if (auto refusal = unknown_project(project_id)) {
+        check.result = {false, *refusal};
+        return check;
+    }
+    if (auto refusal = unknown_template(template_name)) {
+        check.result = {false, *refusal};
         return check;
     }
     const auto tmpl = templates.find(template_name);
-    if (tmpl == templates.end()) {
-        check.result = {false, "模板 '" + template_name + "' 不存在"};
-        return check;
-    }
     try {
         check.report = generation::inspect_template(tmpl->second, variables_of(projects[project_id]));
         check.result = {true, tmpl->second};

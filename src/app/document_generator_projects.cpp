@@ -9,8 +9,12 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 ordered_json DocumentGenerator::load_projects() {
-    StoreLoad loaded = load_json_object_file(fs::path(app_dir) / "projects.json");
+    const fs::path file = fs::path(app_dir) / "projects.json";
+    StoreLoad loaded = load_json_object_file(file);
     projects_broken_ = loaded.unusable();
+    projects_problem_.clear();
+    if (loaded.unusable())
+        projects_problem_ = file.string() + ": " + (loaded.error ? *loaded.error : std::string("顶层不是 JSON 对象"));
     if (loaded.not_object)
         out() << "警告: 项目文件格式不正确，返回空项目列表" << std::endl;
     else if (loaded.error)
@@ -21,6 +25,8 @@ ordered_json DocumentGenerator::load_projects() {
 bool DocumentGenerator::save_projects() {
     const fs::path file = fs::path(app_dir) / "projects.json";
     try {
+        if (read_only())
+            throw fileutil::FileError("只读方式打开，不写入 " + file.string());
         fileutil::create_folders(app_dir, "数据文件夹");
         keep_broken_file(file, projects_broken_);
         fileutil::write_file_atomically(file, dump_store_json(projects, 2));

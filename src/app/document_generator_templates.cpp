@@ -8,7 +8,8 @@
 namespace fs = std::filesystem;
 
 TemplateList DocumentGenerator::load_templates() {
-    TemplateScan scan = scan_template_folder(template_dir());
+    TemplateScan scan = scan_template_folder(template_dir(), !read_only());
+    templates_problem_ = scan.error.value_or("");
     if (scan.error)
         out() << "加载模板时出错: " << *scan.error << std::endl;
     return std::move(scan.templates);
@@ -16,6 +17,12 @@ TemplateList DocumentGenerator::load_templates() {
 
 Result DocumentGenerator::add_word_template(std::optional<std::string> template_path, bool cli_mode) {
     const fs::path folder(template_dir());
+    if (read_only()) {
+        const std::string message = "添加模板失败: 只读方式打开，不写入 " + folder.string();
+        if (cli_mode)
+            out() << message << std::endl;
+        return {false, message};
+    }
     std::error_code ec;
     std::optional<std::string> folder_error;
     if (!fs::exists(fs::symlink_status(folder, ec))) {

@@ -73,4 +73,12 @@ TEST(TemplateFolder, ScanCreatesMissingFolderAndReportsUnlistable) {
     EXPECT_TRUE(failed.templates.empty());
 }
 
+TEST(TemplateFolder, ScanThatMustNotWriteLeavesAMissingFolderMissing) {
+    TempDir dir;
+    const TemplateScan scan = scan_template_folder((dir / "x" / "y").string(), false);
+    EXPECT_FALSE(scan.error);
+    EXPECT_TRUE(scan.templates.empty());
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
 } // namespace
