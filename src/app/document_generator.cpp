@@ -40,6 +40,12 @@ std::string DocumentGenerator::get_app_dir() {
         .string();
 }
 
+Result DocumentGenerator::refusal(const std::string& message, bool cli_mode) {
+    if (cli_mode)
+        out() << message << std::endl;
+    return {false, message};
+}
+
 std::string DocumentGenerator::read_line() {
     return read_console_line(*in_);
 }
@@ -67,23 +73,16 @@ void DocumentGenerator::keep_broken_file(const fs::path& file, bool& broken) {
 
 ordered_json DocumentGenerator::load_config() {
     StoreLoad loaded = load_json_object_file(config_file);
-    if (loaded.missing) {
-        config_broken_ = false;
-        ordered_json defaults = ordered_json::object();
-        defaults["save_path"] = default_save_path_;
-        defaults["template_dir"] = default_template_dir_;
-        return defaults;
-    }
-    if (loaded.unusable()) {
-        config_broken_ = true;
+    config_broken_ = loaded.unusable();
+    if (config_broken_)
         out() << "警告: 配置文件读取错误: " << (loaded.error ? *loaded.error : std::string("顶层不是 JSON 对象"))
               << std::endl;
+    if (loaded.missing || config_broken_) {
         ordered_json defaults = ordered_json::object();
         defaults["save_path"] = default_save_path_;
         defaults["template_dir"] = default_template_dir_;
         return defaults;
     }
-    config_broken_ = false;
     return std::move(loaded.value);
 }
 
@@ -118,10 +117,7 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
             out() << "保存路径保持不变" << std::endl;
             return {true, "保存路径保持不变"};
         }
-        const std::string message = cli_mode ? "无效的路径，请输入一个存在的目录" : "无效的路径，请选择一个存在的目录";
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
+        return refusal(cli_mode ? "无效的路径，请输入一个存在的目录" : "无效的路径，请选择一个存在的目录", cli_mode);
     }
     ordered_json previous = config;
     config["save_path"] = path;
@@ -129,10 +125,7 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
         save_config();
     } catch (const std::exception& e) {
         config = std::move(previous);
-        const std::string message = std::string("保存配置失败: ") + e.what();
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
+        return refusal(std::string("保存配置失败: ") + e.what(), cli_mode);
     }
     if (cli_mode)
         out() << "保存路径已更新为: " << path << std::endl;

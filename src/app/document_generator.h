@@ -88,6 +88,8 @@ public:
 
 private:
     void run_console_menu();
+    // A refusal: (false, message), the message printed as well in console mode.
+    Result refusal(const std::string& message, bool cli_mode);
     // Reads one console line without its line ending; throws InputClosed at the end of input.
     std::string read_line();
     // Renames an unreadable store file aside before it is first replaced.

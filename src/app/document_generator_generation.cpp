@@ -4,6 +4,7 @@
 
 #include "app/console_input.h"
 #include "generation/document_generation.h"
+#include "generation/output_files.h"
 
 using nlohmann::ordered_json;
 
@@ -12,11 +13,9 @@ namespace {
 // A record's variable map as generation reads it: every value as text, in map order.
 generation::VariableMap variables_of(const ordered_json& record) {
     generation::VariableMap variables;
-    if (!record.is_object() || !record.contains("variables") || !record["variables"].is_object())
-        return variables;
-    const ordered_json& map = record["variables"];
+    const ordered_json& map = record_variables(record);
     for (auto it = map.begin(); it != map.end(); ++it)
-        variables.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : dump_store_json(*it, -1));
+        variables.emplace_back(it.key(), value_text(*it));
     return variables;
 }
 
@@ -24,16 +23,11 @@ generation::VariableMap variables_of(const ordered_json& record) {
 
 Result DocumentGenerator::generate_document(const std::string& project_id, const std::string& template_name,
                                             std::optional<std::string> output_name, bool cli_mode) {
-    auto refuse = [&](const std::string& message) -> Result {
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
-    };
     if (!projects.contains(project_id))
-        return refuse("项目编号 '" + project_id + "' 不存在");
+        return refusal("项目编号 '" + project_id + "' 不存在", cli_mode);
     const auto tmpl = templates.find(template_name);
     if (tmpl == templates.end())
-        return refuse("模板 '" + template_name + "' 不存在");
+        return refusal("模板 '" + template_name + "' 不存在", cli_mode);
 
     const ordered_json& record = projects[project_id];
     generation::GenerationRequest request;

@@ -7,6 +7,12 @@
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
+namespace {
+
+constexpr const char* kNoSuchProject = "项目不存在";
+
+} // namespace
+
 ordered_json DocumentGenerator::load_projects() {
     StoreLoad loaded = load_json_object_file(fs::path(app_dir) / "projects.json");
     projects_broken_ = loaded.unusable();
@@ -62,18 +68,15 @@ Result DocumentGenerator::add_project_info(std::optional<std::string> project_id
     }
     const std::string id = project_id.value_or("");
     const std::string name = project_name.value_or("");
-    std::string refusal;
+    std::string refused;
     if (id.empty())
-        refusal = "项目编号不能为空";
+        refused = "项目编号不能为空";
     else if (name.empty())
-        refusal = "项目名称不能为空";
+        refused = "项目名称不能为空";
     else if (projects.contains(id))
-        refusal = "项目编号已存在，请使用其他编号";
-    if (!refusal.empty()) {
-        if (cli_mode)
-            out() << refusal << std::endl;
-        return {false, refusal};
-    }
+        refused = "项目编号已存在，请使用其他编号";
+    if (!refused.empty())
+        return refusal(refused, cli_mode);
     if (!variables) {
         variables = ordered_json::object();
         if (cli_mode) {
@@ -105,11 +108,8 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
                                               std::optional<std::string> project_desc,
                                               std::optional<std::string> project_manager,
                                               std::optional<ordered_json> variables, bool cli_mode) {
-    if (!projects.contains(project_id)) {
-        if (cli_mode)
-            out() << "项目不存在" << std::endl;
-        return {false, "项目不存在"};
-    }
+    if (!projects.contains(project_id))
+        return refusal(kNoSuchProject, cli_mode);
     ordered_json previous = projects;
     ordered_json& record = projects[project_id];
     if (!record.is_object())
@@ -127,11 +127,8 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
 }
 
 Result DocumentGenerator::delete_project(const std::string& project_id, bool cli_mode) {
-    if (!projects.contains(project_id)) {
-        if (cli_mode)
-            out() << "项目不存在" << std::endl;
-        return {false, "项目不存在"};
-    }
+    if (!projects.contains(project_id))
+        return refusal(kNoSuchProject, cli_mode);
     ordered_json previous = projects;
     projects.erase(project_id);
     if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
@@ -158,13 +155,9 @@ bool DocumentGenerator::update_variables(const std::string& project_id, const or
     if (!projects.contains(project_id))
         return false;
     ordered_json previous = projects;
-    ordered_json& record = projects[project_id];
-    if (!record.is_object())
-        record = ordered_json::object();
-    const ordered_json old_map =
-        record.contains("variables") && record["variables"].is_object() ? record["variables"] : ordered_json::object();
-    const VariableChanges changes = compute_variable_changes(old_map, variables);
-    record["variables"] = variables;
+    ordered_json& stored = variables_for_update(projects[project_id]);
+    const VariableChanges changes = compute_variable_changes(stored, variables);
+    stored = variables;
     if (!changes.empty() && projects.size() > 1)
         sync_variables_to_other_projects(projects, project_id, changes);
     return save_projects_or_rollback(std::move(previous)).first;

@@ -22,10 +22,7 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
     }
     const std::string source = template_path.value_or("");
     if (source.empty() || !fs::exists(source, ec) || !is_template_name(source)) {
-        const std::string message = "无效的Word模板文件，请确保文件存在且为.docx格式";
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
+        return refusal("无效的Word模板文件，请确保文件存在且为.docx格式", cli_mode);
     }
     try {
         if (!fs::is_directory(folder))
@@ -37,10 +34,7 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
             out() << "模板 '" << name << "' 添加成功" << std::endl;
         return {true, name};
     } catch (const std::exception& e) {
-        const std::string message = std::string("添加模板失败: ") + e.what();
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
+        return refusal(std::string("添加模板失败: ") + e.what(), cli_mode);
     }
 }
 

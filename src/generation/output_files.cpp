@@ -1,5 +1,7 @@
-#include "generation/document_generation.h"
+#include "generation/output_files.h"
 
+#include "common/file_util.h"
+#include "common/free_name.h"
 #include "common/unicode_text.h"
 
 #include <unicode/uchar.h>
@@ -12,36 +14,25 @@ namespace fs = std::filesystem;
 namespace generation {
 namespace {
 
-// Position where the extension of a file name starts, or npos.
-std::size_t extension_start(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || name.find_first_not_of('.') >= dot)
-        return std::string::npos;
-    return dot;
-}
-
 bool refused_in_names(UChar32 c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c < 0x80 && std::strchr("<>:\"/\\|?*", static_cast<char>(c)));
 }
 
-fs::path with_number(const fs::path& path, unsigned n) {
-    const std::string name = path.filename().string();
-    const std::size_t dot = extension_start(name);
-    const std::string suffix = "_" + std::to_string(n);
-    const std::string numbered =
-        dot == std::string::npos ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
-    return path.parent_path() / numbered;
-}
-
-bool occupied(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
+// Removes a temporary file that a failed step may have left.
+struct TemporaryFile {
+    fs::path path;
+    ~TemporaryFile() {
+        if (!path.empty()) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    }
+};
 
 } // namespace
 
 std::string template_base_name(const std::string& template_name) {
-    const std::size_t dot = extension_start(template_name);
+    const std::size_t dot = fileutil::extension_start(template_name);
     return dot == std::string::npos ? template_name : template_name.substr(0, dot);
 }
 
@@ -98,16 +89,8 @@ ListIndex parse_list_index(std::string_view entry, std::size_t count) {
     return {ListIndex::Valid, value - 1};
 }
 
-fs::path first_free_path(const fs::path& path) {
-    if (!occupied(path))
-        return path;
-    for (unsigned n = 1;; ++n)
-        if (fs::path candidate = with_number(path, n); !occupied(candidate))
-            return candidate;
-}
-
 fs::path publish_new_file(const fs::path& temporary, const fs::path& target) {
-    for (fs::path candidate = first_free_path(target);; candidate = first_free_path(target)) {
+    for (fs::path candidate = fileutil::first_free_path(target);; candidate = fileutil::first_free_path(target)) {
         std::error_code ec;
         // A hard link fails when the name is taken, so no file is ever replaced.
         fs::create_hard_link(temporary, candidate, ec);
@@ -118,11 +101,21 @@ fs::path publish_new_file(const fs::path& temporary, const fs::path& target) {
         if (ec == std::errc::file_exists)
             continue;
         // File systems without hard links: rename after the check (a narrow window, but nothing better is portable).
-        if (!occupied(candidate)) {
+        if (!fileutil::is_taken(candidate)) {
             fs::rename(temporary, candidate);
             return candidate;
         }
     }
+}
+
+fs::path write_new_file(const fs::path& folder, const std::string& name, const WriteTemporary& write) {
+    fs::create_directories(folder);
+    const fs::path target = fileutil::first_free_path(folder / name);
+    TemporaryFile temporary{fileutil::temporary_sibling(target)};
+    write(target, temporary.path);
+    const fs::path written = publish_new_file(temporary.path, target);
+    temporary.path.clear();
+    return written;
 }
 
 } // namespace generation

@@ -95,9 +95,7 @@ void ProjectDialog::save_project() {
             dialogs_.warning(this, "错误", "项目不存在");
             return;
         }
-        ordered_json variables =
-            it->is_object() && it->contains("variables") ? (*it)["variables"] : ordered_json::object();
-        result = document_generator_.update_project_info(id, name, description, manager, std::move(variables), false);
+        result = document_generator_.update_project_info(id, name, description, manager, record_variables(*it), false);
     } else {
         if (projects.contains(id)) {
             dialogs_.warning(this, "错误", "项目编号已存在");

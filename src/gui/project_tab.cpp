@@ -125,8 +125,7 @@ void ProjectTab::on_project_selected(QListWidgetItem* item) {
     project_desc_label_->setText(to_qt(record_text(record, "description")));
     project_manager_label_->setText(to_qt(record_text(record, "manager")));
     project_create_time_label_->setText(to_qt(record_text(record, "create_time")));
-    const bool has_map = record.is_object() && record.contains("variables") && record["variables"].is_object();
-    variable_editor_->set_variables(has_map ? record["variables"] : ordered_json::object(), id);
+    variable_editor_->set_variables(record_variables(record), id);
 }
 
 void ProjectTab::add_project() {

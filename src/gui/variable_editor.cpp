@@ -17,6 +17,7 @@
 #include "gui/guarded.h"
 #include "gui/project_tab.h"
 #include "gui/qt_text.h"
+#include "projects/project_record.h"
 
 using nlohmann::ordered_json;
 
@@ -82,7 +83,7 @@ void VariableEditor::set_variables(const ordered_json& variables, const std::str
     if (!variables.is_object())
         return;
     for (auto it = variables.begin(); it != variables.end(); ++it)
-        add_row(to_qt(it.key()), to_qt(it->is_string() ? it->get<std::string>() : it->dump()));
+        add_row(to_qt(it.key()), to_qt(value_text(*it)));
 }
 
 void VariableEditor::add_row(const QString& key, const QString& value) {
@@ -257,9 +258,8 @@ void VariableEditor::refresh_variables() {
         dialogs_.warning(this, "错误", "项目不存在或已被删除");
         return;
     }
-    const bool has_map = it->is_object() && it->contains("variables") && (*it)["variables"].is_object();
     const std::string id = *project_id_;
-    set_variables(has_map ? (*it)["variables"] : ordered_json::object(), id);
+    set_variables(record_variables(*it), id);
     _update_status("变量已刷新");
 }
 

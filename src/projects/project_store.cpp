@@ -42,29 +42,6 @@ std::string dump_store_json(const ordered_json& value, int indent) {
     return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-ordered_json make_project_record(const std::string& id, const std::string& name, const std::string& description,
-                                 const std::string& manager, const std::string& create_time, ordered_json variables) {
-    ordered_json record = ordered_json::object();
-    record["id"] = id;
-    record["name"] = name;
-    record["description"] = description;
-    record["manager"] = manager;
-    record["create_time"] = create_time;
-    record["variables"] = variables.is_object() ? std::move(variables) : ordered_json::object();
-    return record;
-}
-
-std::string record_text(const ordered_json& record, const char* key) {
-    if (!record.is_object())
-        return {};
-    auto it = record.find(key);
-    if (it == record.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return it->get<std::string>();
-    return dump_store_json(*it, -1);
-}
-
 std::optional<std::pair<std::string, std::string>> parse_variable_line(const std::string& line) {
     const auto eq = line.find('=');
     if (eq == std::string::npos)

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "projects/project_record.h"
+
 // What reading a JSON store file gave: the top-level object, or a description of why it could not be used.
 struct StoreLoad {
     nlohmann::ordered_json value = nlohmann::ordered_json::object();
@@ -20,14 +22,6 @@ StoreLoad load_json_object_file(const std::filesystem::path& path);
 
 // JSON text with the given indentation, non-ASCII as itself, no line break after the last brace.
 std::string dump_store_json(const nlohmann::ordered_json& value, int indent);
-
-// A new project record with its six keys in their order.
-nlohmann::ordered_json make_project_record(const std::string& id, const std::string& name,
-                                           const std::string& description, const std::string& manager,
-                                           const std::string& create_time, nlohmann::ordered_json variables);
-
-// A record's text field; values of other types are read as their JSON text, a missing key as empty text.
-std::string record_text(const nlohmann::ordered_json& record, const char* key);
 
 // Reads one console variable line "name=value"; both sides trimmed. Empty when the line is not a valid entry.
 std::optional<std::pair<std::string, std::string>> parse_variable_line(const std::string& line);

@@ -1,5 +1,7 @@
 #include "projects/variable_sync.h"
 
+#include "projects/project_record.h"
+
 using nlohmann::ordered_json;
 
 VariableChanges compute_variable_changes(const ordered_json& old_map, const ordered_json& new_map) {
@@ -22,10 +24,7 @@ void sync_variables_to_other_projects(ordered_json& projects, const std::string&
     for (auto it = projects.begin(); it != projects.end(); ++it) {
         if (it.key() == source_id || !it->is_object())
             continue;
-        ordered_json& record = *it;
-        if (!record.contains("variables") || !record["variables"].is_object())
-            record["variables"] = ordered_json::object();
-        ordered_json& vars = record["variables"];
+        ordered_json& vars = variables_for_update(*it);
         for (auto change = changes.changed.begin(); change != changes.changed.end(); ++change)
             vars[change.key()] = change.value();
         for (const auto& name : changes.deleted)

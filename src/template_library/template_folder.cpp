@@ -1,5 +1,7 @@
 #include "template_library/template_folder.h"
 
+#include "common/free_name.h"
+
 namespace fs = std::filesystem;
 
 bool is_template_name(const std::string& name) {
@@ -31,20 +33,5 @@ TemplateScan scan_template_folder(const std::string& folder) {
 }
 
 std::string free_template_name(const fs::path& folder, const std::string& file_name) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(folder / file_name, ec)))
-        return file_name;
-    // Dots at the very start of a name do not begin an ending.
-    const auto first_non_dot = file_name.find_first_not_of('.');
-    const auto dot = file_name.rfind('.');
-    std::string base = file_name, ext;
-    if (first_non_dot != std::string::npos && dot != std::string::npos && dot > first_non_dot) {
-        base = file_name.substr(0, dot);
-        ext = file_name.substr(dot);
-    }
-    for (unsigned long n = 1;; ++n) {
-        std::string candidate = base + "_" + std::to_string(n) + ext;
-        if (!fs::exists(fs::symlink_status(folder / candidate, ec)))
-            return candidate;
-    }
+    return fileutil::first_free_path(folder / file_name).filename().string();
 }

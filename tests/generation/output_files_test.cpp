@@ -1,4 +1,6 @@
-#include "generation/document_generation.h"
+#include "generation/output_files.h"
+
+#include "common/free_name.h"
 
 #include "support/temp_dir.h"
 
@@ -97,12 +99,12 @@ TEST(OutputNames, BaseNameAndTimestamp) {
 
 TEST(OutputNames, FirstFreePathCountsUp) {
     testing_support::TempDir dir;
-    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r.docx");
+    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r.docx");
     testing_support::write_text(dir / "r.docx", "0");
-    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r_1.docx");
+    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r_1.docx");
     testing_support::write_text(dir / "r_1.docx", "1");
     testing_support::write_text(dir / "r_3.docx", "3");
-    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r_2.docx");
+    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r_2.docx");
 }
 
 TEST(OutputNames, PublishingNeverReplacesAFile) {
