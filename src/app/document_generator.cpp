@@ -13,7 +13,10 @@ DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::c
 
 DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock)
     : app_dir(std::move(dir)), config_file((fs::path(app_dir) / "config.json").string()), in_(&in), out_(&out),
-      clock_(std::move(clock)) {
+      clock_(std::move(clock)),
+      config_store_(config_file, 4, {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
+                    clock_),
+      project_store_(app_dir, out, clock_) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     default_save_path_ = (cwd / "output").string();
@@ -50,34 +53,9 @@ std::string DocumentGenerator::read_line() {
     return read_console_line(*in_);
 }
 
-void DocumentGenerator::keep_broken_file(const fs::path& file, bool& broken) {
-    if (!broken)
-        return;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        broken = false;
-        return;
-    }
-    fs::path kept = file;
-    kept += ".broken-" + fileutil::format_local_time(clock_(), "%Y%m%d_%H%M%S");
-    for (int n = 1; fs::exists(kept, ec); ++n) {
-        kept = file;
-        kept += ".broken-" + fileutil::format_local_time(clock_(), "%Y%m%d_%H%M%S") + "_" + std::to_string(n);
-    }
-    fs::rename(file, kept, ec);
-    if (ec)
-        throw fileutil::FileError("无法保留无法读取的文件 " + file.string() + ": " + ec.message());
-    broken = false;
-    out() << "提示: 无法读取的原文件已保留为: " << kept.string() << std::endl;
-}
-
 ordered_json DocumentGenerator::load_config() {
-    StoreLoad loaded = load_json_object_file(config_file);
-    config_broken_ = loaded.unusable();
-    if (config_broken_)
-        out() << "警告: 配置文件读取错误: " << (loaded.error ? *loaded.error : std::string("顶层不是 JSON 对象"))
-              << std::endl;
-    if (loaded.missing || config_broken_) {
+    StoreLoad loaded = config_store_.load();
+    if (loaded.missing || loaded.unusable()) {
         ordered_json defaults = ordered_json::object();
         defaults["save_path"] = default_save_path_;
         defaults["template_dir"] = default_template_dir_;
@@ -87,8 +65,7 @@ ordered_json DocumentGenerator::load_config() {
 }
 
 void DocumentGenerator::save_config() {
-    keep_broken_file(config_file, config_broken_);
-    fileutil::write_file_atomically(config_file, dump_store_json(config, 4));
+    config_store_.save(config);
 }
 
 std::string DocumentGenerator::save_path() const {

@@ -4,7 +4,6 @@
 
 #include "app/console_input.h"
 #include "generation/document_generation.h"
-#include "generation/output_files.h"
 
 using nlohmann::ordered_json;
 
@@ -23,20 +22,20 @@ generation::VariableMap variables_of(const ordered_json& record) {
 
 Result DocumentGenerator::generate_document(const std::string& project_id, const std::string& template_name,
                                             std::optional<std::string> output_name, bool cli_mode) {
-    if (!projects.contains(project_id))
+    const ordered_json* record = projects.find(project_id);
+    if (!record)
         return refusal("项目编号 '" + project_id + "' 不存在", cli_mode);
     const auto tmpl = templates.find(template_name);
     if (tmpl == templates.end())
         return refusal("模板 '" + template_name + "' 不存在", cli_mode);
 
-    const ordered_json& record = projects[project_id];
     generation::GenerationRequest request;
     request.project_id = project_id;
     request.template_name = template_name;
     request.template_path = tmpl->second;
     request.save_path = save_path();
-    request.project_name = record_text(record, "name");
-    request.variables = variables_of(record);
+    request.project_name = record_text(*record, "name");
+    request.variables = variables_of(*record);
     request.output_name = output_name.value_or("");
     request.cli_mode = cli_mode;
     return generation::generate_document(request, out(), clock_);
@@ -49,12 +48,12 @@ void DocumentGenerator::batch_process_documents() {
         auto choose = [&](const char* prompt, std::size_t count,
                           const char* out_of_range) -> std::optional<std::size_t> {
             out() << prompt << std::flush;
-            const generation::ListIndex entry = generation::parse_list_index(read_line(), count);
-            if (entry.kind == generation::ListIndex::NotANumber) {
+            const ListIndex entry = parse_list_index(read_line(), count);
+            if (entry.kind == ListIndex::NotANumber) {
                 out() << "请输入有效的数字序号" << std::endl;
                 return std::nullopt;
             }
-            if (entry.kind == generation::ListIndex::OutOfRange) {
+            if (entry.kind == ListIndex::OutOfRange) {
                 out() << out_of_range << std::endl;
                 return std::nullopt;
             }

@@ -1,10 +1,11 @@
 #include "app/document_generator.h"
 
 #include <ostream>
+#include <utility>
 
+#include "app/console_input.h"
 #include "projects/variable_sync.h"
 
-namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
@@ -13,40 +14,17 @@ constexpr const char* kNoSuchProject = "项目不存在";
 
 } // namespace
 
-ordered_json DocumentGenerator::load_projects() {
-    StoreLoad loaded = load_json_object_file(fs::path(app_dir) / "projects.json");
-    projects_broken_ = loaded.unusable();
-    if (loaded.not_object)
-        out() << "警告: 项目文件格式不正确，返回空项目列表" << std::endl;
-    else if (loaded.error)
-        out() << "警告: 项目文件读取错误: " << *loaded.error << std::endl;
-    return std::move(loaded.value);
+ProjectTable DocumentGenerator::load_projects() {
+    return project_store_.load();
 }
 
 bool DocumentGenerator::save_projects() {
-    const fs::path file = fs::path(app_dir) / "projects.json";
-    try {
-        std::error_code ec;
-        fs::create_directories(app_dir, ec);
-        if (ec && !fs::is_directory(app_dir))
-            throw fileutil::FileError("无法创建文件夹 " + app_dir + ": " + ec.message());
-        keep_broken_file(file, projects_broken_);
-        fileutil::write_file_atomically(file, dump_store_json(projects, 2));
-        last_save_error_.clear();
-        return true;
-    } catch (const std::exception& e) {
-        last_save_error_ = std::string("保存项目时出错: ") + e.what();
-        out() << last_save_error_ << std::endl;
-        return false;
-    }
+    return static_cast<bool>(project_store_.save(projects));
 }
 
-// Saves the table; when that fails the table returns to `previous`, so memory and disk agree.
-Result DocumentGenerator::save_projects_or_rollback(ordered_json previous) {
-    if (save_projects())
-        return {true, {}};
-    projects = std::move(previous);
-    return {false, last_save_error_};
+template <class Change> Result DocumentGenerator::change_projects(Change&& change) {
+    const SaveOutcome outcome = project_store_.change(projects, std::forward<Change>(change));
+    return {static_cast<bool>(outcome), outcome.message};
 }
 
 Result DocumentGenerator::add_project_info(std::optional<std::string> project_id,
@@ -93,11 +71,10 @@ Result DocumentGenerator::add_project_info(std::optional<std::string> project_id
             }
         }
     }
-    ordered_json previous = projects;
-    projects[id] =
+    ordered_json record =
         make_project_record(id, name, project_desc.value_or(""), project_manager.value_or(""),
                             fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
-    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+    if (Result saved = change_projects([&](ProjectTable& table) { table[id] = std::move(record); }); !saved.first)
         return saved;
     if (cli_mode)
         out() << "项目 '" << name << "' 添加成功" << std::endl;
@@ -110,15 +87,16 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
                                               std::optional<ordered_json> variables, bool cli_mode) {
     if (!projects.contains(project_id))
         return refusal(kNoSuchProject, cli_mode);
-    ordered_json previous = projects;
-    ordered_json& record = projects[project_id];
-    if (!record.is_object())
-        record = ordered_json::object();
-    record["name"] = project_name;
-    record["description"] = project_desc.value_or("");
-    record["manager"] = project_manager.value_or("");
-    record["variables"] = variables && variables->is_object() ? *variables : ordered_json::object();
-    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+    const Result saved = change_projects([&](ProjectTable& table) {
+        ordered_json& record = table[project_id];
+        if (!record.is_object())
+            record = ordered_json::object();
+        record["name"] = project_name;
+        record["description"] = project_desc.value_or("");
+        record["manager"] = project_manager.value_or("");
+        record["variables"] = variables && variables->is_object() ? *variables : ordered_json::object();
+    });
+    if (!saved.first)
         return saved;
     const std::string message = "项目 '" + project_name + "' 更新成功";
     if (cli_mode)
@@ -129,9 +107,7 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
 Result DocumentGenerator::delete_project(const std::string& project_id, bool cli_mode) {
     if (!projects.contains(project_id))
         return refusal(kNoSuchProject, cli_mode);
-    ordered_json previous = projects;
-    projects.erase(project_id);
-    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+    if (Result saved = change_projects([&](ProjectTable& table) { table.erase(project_id); }); !saved.first)
         return saved;
     if (cli_mode)
         out() << "项目删除成功" << std::endl;
@@ -151,14 +127,14 @@ bool DocumentGenerator::list_projects() {
     return true;
 }
 
-bool DocumentGenerator::update_variables(const std::string& project_id, const ordered_json& variables) {
+SaveOutcome DocumentGenerator::update_variables(const std::string& project_id, const ordered_json& variables) {
     if (!projects.contains(project_id))
-        return false;
-    ordered_json previous = projects;
-    ordered_json& stored = variables_for_update(projects[project_id]);
-    const VariableChanges changes = compute_variable_changes(stored, variables);
-    stored = variables;
-    if (!changes.empty() && projects.size() > 1)
-        sync_variables_to_other_projects(projects, project_id, changes);
-    return save_projects_or_rollback(std::move(previous)).first;
+        return {SaveOutcome::NoSuchProject, {}};
+    return project_store_.change(projects, [&](ProjectTable& table) {
+        ordered_json& stored = variables_for_update(table[project_id]);
+        const VariableChanges changes = compute_variable_changes(stored, variables);
+        stored = variables;
+        if (!changes.empty() && table.size() > 1)
+            sync_variables_to_other_projects(table, project_id, changes);
+    });
 }

@@ -56,39 +56,6 @@ std::string safe_folder_name(const std::string& project_name) {
     return out;
 }
 
-ListIndex parse_list_index(std::string_view entry, std::size_t count) {
-    const std::string trimmed = text::trim(entry);
-    std::string_view digits = trimmed;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty())
-        return {ListIndex::NotANumber, 0};
-
-    // The value is only compared with `count`, so it saturates just above it: any length is a number.
-    std::size_t value = 0;
-    bool too_large = false;
-    bool is_number = true;
-    text::for_each_code_point(digits, [&](UChar32 c, std::string_view) {
-        if (c < 0 || !u_isdigit(c))
-            return is_number = false;
-        const auto digit = static_cast<std::size_t>(u_charDigitValue(c));
-        if (!too_large) {
-            too_large = value > (SIZE_MAX - digit) / 10;
-            value = too_large ? value : value * 10 + digit;
-            too_large = too_large || value > count;
-        }
-        return true;
-    });
-    if (!is_number)
-        return {ListIndex::NotANumber, 0};
-    if (negative || too_large || value == 0 || value > count)
-        return {ListIndex::OutOfRange, 0};
-    return {ListIndex::Valid, value - 1};
-}
-
 fs::path publish_new_file(const fs::path& temporary, const fs::path& target) {
     for (fs::path candidate = fileutil::first_free_path(target);; candidate = fileutil::first_free_path(target)) {
         std::error_code ec;

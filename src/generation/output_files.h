@@ -1,21 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <string_view>
 
 namespace generation {
-
-// Console number entry: white space around ignored, leading sign allowed, decimal digits of any script, any length.
-struct ListIndex {
-    enum Kind { NotANumber, OutOfRange, Valid } kind;
-    std::size_t index; // zero-based when Valid
-};
-// Reads a one-based list number; "1" gives index 0.
-ListIndex parse_list_index(std::string_view entry, std::size_t count);
 
 // A project name as one plain folder name: separators, characters Windows or Linux refuse and control characters
 // become "_", trailing dots and blanks go, and an empty result, "." or ".." becomes "_".

@@ -1,6 +1,5 @@
 #include "gui/generate_tab.h"
 
-#include <charconv>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -20,17 +19,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "generation/batch_progress.h"
 #include "gui/guarded.h"
 #include "gui/project_items.h"
 #include "gui/qt_text.h"
 
 namespace fs = std::filesystem;
-
-std::string format_percent(double percent) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::fixed, 1);
-    return std::string(buffer, result.ptr);
-}
 
 std::optional<std::string> open_folder_in_browser(const std::string& folder) {
     std::error_code ec;
@@ -207,21 +201,20 @@ void GenerateTab::batch_generate() {
     for (const Project& project : projects) {
         for (const QString& template_name : templates) {
             ++current;
-            const double percent = static_cast<double>(current) / total_docs * 100;
-            // Five times c divisible by N is exactly when the percentage is a multiple of 20.
-            if (current % 10 == 0 || (5 * current) % total_docs == 0)
-                log("[" + to_qt(format_percent(percent)) + "%] 生成中: 项目='" + project.name + "', 模板='" +
-                    template_name + "'");
+            const generation::BatchStep step = generation::batch_step(current, total_docs);
+            if (step.progress_line)
+                log("[" + to_qt(generation::batch_percent(current, total_docs)) + "%] 生成中: 项目='" + project.name +
+                    "', 模板='" + template_name + "'");
             const Result result = generate_(to_std(project.id), path_to_std(template_name));
             if (result.first) {
                 ++success_count;
-                if (current % 5 == 0 || current == total_docs)
+                if (step.success_line)
                     log(QString("✓ 进度: %1/%2").arg(success_count).arg(total_docs));
             } else {
                 ++fail_count;
                 log("✗ 失败: 项目='" + project.name + "', 模板='" + template_name + "' - " + to_qt(result.second));
             }
-            if (current % 3 == 0)
+            if (step.event_pass)
                 QApplication::processEvents();
         }
     }

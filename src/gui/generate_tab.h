@@ -58,8 +58,5 @@ private:
     QTextEdit* log_text_ = nullptr;
 };
 
-// A percentage with exactly one decimal, correctly rounded from its double value, ties to even (31.25 -> "31.2").
-std::string format_percent(double percent);
-
 // Opens a folder in the desktop's file browser: the absolute path as one file URL, no shell involved.
 std::optional<std::string> open_folder_in_browser(const std::string& folder);

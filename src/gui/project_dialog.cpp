@@ -64,14 +64,14 @@ void ProjectDialog::init_ui() {
 
 void ProjectDialog::load_record() {
     id_edit_->setReadOnly(true);
-    auto it = document_generator_.projects.find(*project_id_);
-    if (it == document_generator_.projects.end())
+    const ordered_json* record = document_generator_.projects.find(*project_id_);
+    if (!record)
         return;
-    id_edit_->setText(to_qt(record_text(*it, "id")));
-    name_edit_->setText(to_qt(record_text(*it, "name")));
+    id_edit_->setText(to_qt(record_text(*record, "id")));
+    name_edit_->setText(to_qt(record_text(*record, "name")));
     // setText lets Qt decide between plain and rich text from the text's look.
-    desc_edit_->setText(to_qt(record_text(*it, "description")));
-    manager_edit_->setText(to_qt(record_text(*it, "manager")));
+    desc_edit_->setText(to_qt(record_text(*record, "description")));
+    manager_edit_->setText(to_qt(record_text(*record, "manager")));
 }
 
 void ProjectDialog::save_project() {
@@ -90,12 +90,12 @@ void ProjectDialog::save_project() {
     auto& projects = document_generator_.projects;
     Result result;
     if (is_edit()) {
-        auto it = projects.find(id);
-        if (it == projects.end()) {
+        const ordered_json* record = projects.find(id);
+        if (!record) {
             dialogs_.warning(this, "错误", "项目不存在");
             return;
         }
-        result = document_generator_.update_project_info(id, name, description, manager, record_variables(*it), false);
+        result = document_generator_.update_project_info(id, name, description, manager, record_variables(*record), false);
     } else {
         if (projects.contains(id)) {
             dialogs_.warning(this, "错误", "项目编号已存在");

@@ -5,7 +5,7 @@
 #include "gui/qt_text.h"
 #include "projects/project_store.h"
 
-void fill_project_list(QListWidget* list, const nlohmann::ordered_json& projects) {
+void fill_project_list(QListWidget* list, const ProjectTable& projects) {
     list->clear();
     for (auto it = projects.begin(); it != projects.end(); ++it) {
         auto* item = new QListWidgetItem(to_qt(record_text(*it, "name")));

@@ -116,10 +116,10 @@ void ProjectTab::on_project_selected(QListWidgetItem* item) {
     if (!item)
         return;
     const std::string id = to_std(item->data(Qt::UserRole).toString());
-    auto it = document_generator_.projects.find(id);
-    if (it == document_generator_.projects.end())
+    const ordered_json* found = document_generator_.projects.find(id);
+    if (!found)
         return;
-    const ordered_json& record = *it;
+    const ordered_json& record = *found;
     project_id_label_->setText(to_qt(record_text(record, "id")));
     project_name_label_->setText(to_qt(record_text(record, "name")));
     project_desc_label_->setText(to_qt(record_text(record, "description")));

@@ -32,7 +32,6 @@ public:
     void delete_project();
 
     DocumentGenerator& document_generator() const { return document_generator_; }
-    DialogSeam& dialogs() const { return dialogs_; }
     QListWidget* project_list() const { return project_list_; }
     QPushButton* add_project_button() const { return add_project_button_; }
     QPushButton* edit_project_button() const { return edit_project_button_; }

@@ -1,6 +1,7 @@
 #include "gui/variable_editor.h"
 
 #include <set>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include "gui/project_tab.h"
 #include "gui/qt_text.h"
 #include "projects/project_record.h"
+#include "projects/variable_rows.h"
 
 using nlohmann::ordered_json;
 
@@ -177,24 +179,8 @@ void VariableEditor::paste_table_data() {
 }
 
 void VariableEditor::import_text(const std::string& clipboard_text) {
-    const std::string whole = text::trim(clipboard_text);
     int count = 0;
-    std::size_t start = 0;
-    while (start <= whole.size()) {
-        std::size_t end = whole.find('\n', start);
-        if (end == std::string::npos)
-            end = whole.size();
-        const std::string line = whole.substr(start, end - start);
-        start = end + 1;
-        if (text::trim(line).empty())
-            continue;
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        const std::string name = text::trim(line.substr(0, tab));
-        const std::string value = text::trim(line.substr(tab + 1));
-        if (name.empty())
-            continue;
+    for (const auto& [name, value] : parse_pasted_rows(clipboard_text)) {
         int found = -1;
         for (int row = 0; row < variable_table_->rowCount() && found < 0; ++row) {
             const QTableWidgetItem* item = variable_table_->item(row, 0);
@@ -221,25 +207,18 @@ void VariableEditor::save_variables() {
         dialogs_.warning(this, "警告", "请先选择一个项目");
         return;
     }
-    ordered_json variables = ordered_json::object();
+    std::vector<VariableRow> rows;
     for (int row = 0; row < variable_table_->rowCount(); ++row) {
         const QTableWidgetItem* name_item = variable_table_->item(row, 0);
         const QTableWidgetItem* value_item = variable_table_->item(row, 1);
-        if (!name_item || !value_item)
-            continue;
-        const std::string name = trimmed_cell(name_item);
-        const std::string value = trimmed_cell(value_item);
-        if (name.empty() || value.empty())
-            continue;
-        variables[name] = value;
+        if (name_item && value_item)
+            rows.emplace_back(to_std(name_item->text()), to_std(value_item->text()));
     }
-    DocumentGenerator& generator = parent_.document_generator();
-    if (!generator.update_variables(*project_id_, variables)) {
-        // Unknown project, or projects.json could not be written (the core then keeps the previous table).
-        if (!generator.projects.contains(*project_id_))
-            dialogs_.warning(this, "错误", "变量保存失败");
-        else
-            dialogs_.warning(this, "错误", to_qt(generator.last_save_error()));
+    const SaveOutcome outcome =
+        parent_.document_generator().update_variables(*project_id_, variables_from_rows(rows));
+    if (!outcome) {
+        // A failed write leaves the previous table in memory; its message says why.
+        dialogs_.warning(this, "错误", outcome.status == SaveOutcome::NoSuchProject ? "变量保存失败" : to_qt(outcome.message));
         return;
     }
     parent_.update_ui();
@@ -252,14 +231,13 @@ void VariableEditor::refresh_variables() {
         dialogs_.warning(this, "警告", "请先选择一个项目");
         return;
     }
-    const ordered_json& projects = parent_.document_generator().projects;
-    auto it = projects.find(*project_id_);
-    if (it == projects.end()) {
+    const ordered_json* record = parent_.document_generator().projects.find(*project_id_);
+    if (!record) {
         dialogs_.warning(this, "错误", "项目不存在或已被删除");
         return;
     }
     const std::string id = *project_id_;
-    set_variables(record_variables(*it), id);
+    set_variables(record_variables(*record), id);
     _update_status("变量已刷新");
 }
 

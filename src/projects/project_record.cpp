@@ -1,6 +1,6 @@
 #include "projects/project_record.h"
 
-#include "projects/project_store.h"
+#include "projects/json_store.h"
 
 using nlohmann::ordered_json;
 

@@ -19,15 +19,12 @@ VariableChanges compute_variable_changes(const ordered_json& old_map, const orde
     return changes;
 }
 
-void sync_variables_to_other_projects(ordered_json& projects, const std::string& source_id,
-                                      const VariableChanges& changes) {
-    for (auto it = projects.begin(); it != projects.end(); ++it) {
-        if (it.key() == source_id || !it->is_object())
-            continue;
-        ordered_json& vars = variables_for_update(*it);
-        for (auto change = changes.changed.begin(); change != changes.changed.end(); ++change)
-            vars[change.key()] = change.value();
-        for (const auto& name : changes.deleted)
-            vars.erase(name);
-    }
+void apply_variable_changes(ordered_json& record, const VariableChanges& changes) {
+    if (!record.is_object())
+        return;
+    ordered_json& vars = variables_for_update(record);
+    for (auto change = changes.changed.begin(); change != changes.changed.end(); ++change)
+        vars[change.key()] = change.value();
+    for (const auto& name : changes.deleted)
+        vars.erase(name);
 }

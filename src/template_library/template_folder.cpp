@@ -35,3 +35,31 @@ TemplateScan scan_template_folder(const std::string& folder) {
 std::string free_template_name(const fs::path& folder, const std::string& file_name) {
     return fileutil::first_free_path(folder / file_name).filename().string();
 }
+
+std::string TemplateRemoval::message() const {
+    return "无法删除文件 " + file.string() + ": " + error.message();
+}
+
+std::string TemplateRemoval::reason() const {
+    return status == Missing ? "文件不存在" : error.message();
+}
+
+TemplateRemoval remove_template_file(const fs::path& folder, const std::string& name) {
+    TemplateRemoval removal;
+    removal.file = folder / name;
+    const fs::file_status status = fs::symlink_status(removal.file, removal.error);
+    if (status.type() == fs::file_type::not_found) {
+        removal.status = TemplateRemoval::Missing;
+        removal.error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return removal;
+    }
+    if (removal.error) {
+        removal.status = TemplateRemoval::Failed;
+        return removal;
+    }
+    if (!fs::remove(removal.file, removal.error) && !removal.error)
+        removal.error = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (removal.error)
+        removal.status = TemplateRemoval::Failed;
+    return removal;
+}

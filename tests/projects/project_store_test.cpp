@@ -72,32 +72,6 @@ TEST(ProjectStore, LoadRefusesWhatIsNotAnObject) {
     EXPECT_TRUE(load_json_object_file(dir / "none.json").missing);
 }
 
-TEST(ProjectStore, ConsoleVariableLines) {
-    struct Row {
-        const char* line;
-        const char* name; // nullptr: refused
-        const char* value;
-    };
-    const Row rows[] = {
-        {"a=b=c", "a", "b=c"},
-        {" x = y ", "x", "y"},
-        {"z=", "z", ""},
-        {"w", nullptr, nullptr},
-        {"=v", nullptr, nullptr},
-        {"   ", nullptr, nullptr},
-        {"\xE3\x80\x80名\xE3\x80\x80=\xC2\xA0值", "名", "值"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.line);
-        const auto entry = parse_variable_line(r.line);
-        ASSERT_EQ(entry.has_value(), r.name != nullptr);
-        if (entry) {
-            EXPECT_EQ(entry->first, r.name);
-            EXPECT_EQ(entry->second, r.value);
-        }
-    }
-}
-
 TEST(ProjectStore, RecordTextReadsOtherTypesAsText) {
     const ordered_json record = ordered_json::parse(R"({"name": 12, "manager": null, "description": "d"})");
     EXPECT_EQ(record_text(record, "name"), "12");

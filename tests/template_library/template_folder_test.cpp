@@ -74,3 +74,48 @@ TEST(TemplateFolder, ScanCreatesMissingFolderAndReportsUnlistable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TemplateFolder, RemovingATemplateFile) {
+    struct Case {
+        const char* label;
+        const char* present; // "" nothing, "name/" a folder with a file in it, else a file
+        TemplateRemoval::Status status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file goes", "a.docx", TemplateRemoval::Removed, ""},
+        {"nothing there is missing", "", TemplateRemoval::Missing, "文件不存在"},
+        {"a folder that is not empty stays", "a.docx/", TemplateRemoval::Failed, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string present = c.present;
+        if (!present.empty() && present.back() == '/') {
+            fs::create_directories(dir / present);
+            write_text(dir / present / "inner", "x");
+        } else if (!present.empty()) {
+            write_text(dir / present, "x");
+        }
+        const TemplateRemoval removal = remove_template_file(dir.path(), "a.docx");
+        EXPECT_EQ(removal.status, c.status);
+        EXPECT_EQ(removal.file, dir / "a.docx");
+        if (c.status == TemplateRemoval::Removed) {
+            EXPECT_FALSE(fs::exists(dir / "a.docx"));
+            continue;
+        }
+        EXPECT_EQ(removal.message(), "无法删除文件 " + (dir / "a.docx").string() + ": " + removal.error.message());
+        if (c.reason)
+            EXPECT_EQ(removal.reason(), c.reason);
+        else
+            EXPECT_EQ(removal.reason(), removal.error.message());
+        if (c.status == TemplateRemoval::Missing)
+            EXPECT_EQ(removal.error, std::errc::no_such_file_or_directory);
+        else
+            EXPECT_TRUE(fs::exists(dir / "a.docx"));
+    }
+}
+
+} // namespace
