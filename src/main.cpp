@@ -9,8 +9,10 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     DocumentGenerator::WindowRunner runner;
+    RefusalNotice refusal_notice;
 #ifdef QUORVANE_HAS_GUI
     runner = make_window_runner(argc, argv);
+    refusal_notice = make_refusal_notice(argc, argv);
 #endif
-    return run_startup(args, std::move(runner));
+    return run_startup(args, std::move(runner), std::move(refusal_notice));
 }

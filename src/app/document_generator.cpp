@@ -1,10 +1,10 @@
 #include "app/document_generator.h"
 
-#include <cstdlib>
 #include <iostream>
 
 #include "app/console_input.h"
 #include "app/user_data.h"
+#include "common/system_error_text.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -27,20 +27,11 @@ DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ost
 }
 
 std::string DocumentGenerator::get_app_dir() {
+    const AppDirLocation location = locate_app_dir();
+    if (!location.shipped)
+        return location.folder.string();
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty())
-        exe = fs::current_path(ec) / "quorvane";
-    const fs::path exe_dir = exe.parent_path();
-    const fs::path shipped = (exe_dir / ".." / "share" / "quorvane").lexically_normal();
-    if (!fs::is_directory(shipped, ec))
-        return exe_dir.string();
-    // An installed build: its shipped folder is read-only for users, so each user works in a data folder of
-    // their own, seeded once from the shipped files.
-    const char* home = std::getenv("HOME");
-    return prepare_user_data_folder(shipped, user_data_folder(std::getenv("XDG_DATA_HOME"), home ? home : ""),
-                                    fs::current_path(ec), std::cout)
-        .string();
+    return prepare_user_data_folder(*location.shipped, location.folder, fs::current_path(ec), std::cout).string();
 }
 
 Result DocumentGenerator::refusal(const std::string& message, bool cli_mode) {
@@ -102,7 +93,7 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
         save_config();
     } catch (const std::exception& e) {
         config = std::move(previous);
-        return refusal(std::string("保存配置失败: ") + e.what(), cli_mode);
+        return refusal("保存配置失败: " + fileutil::describe_error(e), cli_mode);
     }
     if (cli_mode)
         out() << "保存路径已更新为: " << path << std::endl;

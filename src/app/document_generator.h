@@ -35,8 +35,9 @@ public:
     ProjectTable projects;
     TemplateList templates;
 
-    // The application directory: the folder of the running executable, absolute (an installed build: the user's
-    // data folder). Asks nothing; prints warnings only when that folder cannot be prepared.
+    // The application directory: the folder of the running executable, absolute; for an installed build the
+    // per-user data folder, seeded from the shipped files on first use. Asks nothing; prints warnings only when
+    // that folder cannot be prepared.
     static std::string get_app_dir();
 
     // Settings.

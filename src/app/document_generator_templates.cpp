@@ -1,6 +1,9 @@
 #include "app/document_generator.h"
 
+#include <cerrno>
 #include <ostream>
+
+#include "common/system_error_text.h"
 
 namespace fs = std::filesystem;
 
@@ -14,8 +17,14 @@ TemplateList DocumentGenerator::load_templates() {
 Result DocumentGenerator::add_word_template(std::optional<std::string> template_path, bool cli_mode) {
     const fs::path folder(template_dir());
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(folder, ec)))
-        fs::create_directories(folder, ec);
+    std::optional<std::string> folder_error;
+    if (!fs::exists(fs::symlink_status(folder, ec))) {
+        try {
+            fileutil::create_folders(folder, "模板文件夹");
+        } catch (const fileutil::FileError& e) {
+            folder_error = e.what();
+        }
+    }
     if (cli_mode && !template_path) {
         out() << "请输入Word模板文件路径（.docx格式）: " << std::flush;
         template_path = read_line();
@@ -25,8 +34,10 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
         return refusal("无效的Word模板文件，请确保文件存在且为.docx格式", cli_mode);
     }
     try {
+        if (folder_error)
+            throw fileutil::FileError(*folder_error);
         if (!fs::is_directory(folder))
-            throw fileutil::FileError("模板文件夹 " + folder.string() + " 不存在且无法创建");
+            throw fileutil::FileError(fileutil::step_failed("打开模板文件夹 " + folder.string(), ENOTDIR));
         const std::string name = free_template_name(folder, fs::path(source).filename().string());
         fileutil::copy_file_with_times(source, folder / name);
         templates = load_templates();
@@ -34,7 +45,7 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
             out() << "模板 '" << name << "' 添加成功" << std::endl;
         return {true, name};
     } catch (const std::exception& e) {
-        return refusal(std::string("添加模板失败: ") + e.what(), cli_mode);
+        return refusal("添加模板失败: " + fileutil::describe_error(e), cli_mode);
     }
 }
 

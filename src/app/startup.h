@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,14 @@
 // anything else is ignored.
 bool choose_use_gui(bool has_gui, const std::vector<std::string>& args);
 
-// The whole start-up: the missing-toolkit warning when there is no window runner, the working folders, the core
-// object, the run mode and the run. Returns the process exit status (always 0).
-int run_startup(const std::vector<std::string>& args, DocumentGenerator::WindowRunner window_runner);
+// Shows a refusal to start in the window's way (a warning box); window mode only.
+using RefusalNotice = std::function<void(const std::string& text)>;
+
+// The text a second copy shows when another copy uses the same data folder.
+std::string already_running_text(const std::string& folder);
+
+// The whole start-up: the missing-toolkit warning when there is no window runner, the lock on the data folder
+// (a second copy on one folder says so, in a warning box too in window mode, and ends with status 1 having written
+// nothing), the working folders, the core object, the run mode and the run. Returns the process exit status.
+int run_startup(const std::vector<std::string>& args, DocumentGenerator::WindowRunner window_runner,
+                RefusalNotice refusal_notice = {});

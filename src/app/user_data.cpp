@@ -1,8 +1,11 @@
 #include "app/user_data.h"
 
+#include <cstdlib>
 #include <ostream>
 
 #include "common/file_util.h"
+#include "common/system_error_text.h"
+#include "common/user_account.h"
 #include "projects/project_store.h"
 
 namespace fs = std::filesystem;
@@ -14,12 +17,27 @@ fs::path user_data_folder(const char* xdg_data_home, const std::string& home) {
     return fs::path(home) / ".local" / "share" / "quorvane";
 }
 
+AppDirLocation locate_app_dir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        exe = fs::current_path(ec) / "quorvane";
+    const fs::path exe_dir = exe.parent_path();
+    const fs::path shipped = (exe_dir / ".." / "share" / "quorvane").lexically_normal();
+    if (!fs::is_directory(shipped, ec))
+        return {exe_dir, std::nullopt};
+    // An installed build: its shipped folder is read-only for users, so each user works in a data folder of
+    // their own, seeded once from the shipped files.
+    return {user_data_folder(std::getenv("XDG_DATA_HOME"), fileutil::home_folder(std::getenv("HOME"))), shipped};
+}
+
 fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_dir, const fs::path& cwd,
                                   std::ostream& out) {
     std::error_code ec;
     fs::create_directories(user_dir, ec);
     if (!fs::is_directory(user_dir)) {
-        out << "警告: 无法创建用户数据文件夹 '" << user_dir.string() << "': " << ec.message() << std::endl;
+        out << "警告: 无法创建用户数据文件夹 '" << user_dir.string() << "': " << fileutil::error_reason(ec)
+            << std::endl;
         return user_dir;
     }
     try {

@@ -2,11 +2,21 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 // The per-user data folder of an installed build: $XDG_DATA_HOME/quorvane when that is an absolute path, else
 // $HOME/.local/share/quorvane.
 std::filesystem::path user_data_folder(const char* xdg_data_home, const std::string& home);
+
+// Where the running program keeps its data, found without creating or writing anything: the folder of the
+// executable, or for an installed build (a shipped data folder beside it) the per-user data folder, whose home is
+// $HOME or, when that is unset or empty, the user database's entry for this user.
+struct AppDirLocation {
+    std::filesystem::path folder;
+    std::optional<std::filesystem::path> shipped; // set for an installed build: seeds `folder`
+};
+AppDirLocation locate_app_dir();
 
 // Creates `user_dir` and copies in each shipped store file it lacks. In the shipped config.json a relative
 // save_path is taken against the working folder and a relative template_dir against `user_dir`, as the defaults

@@ -1,90 +1,256 @@
 #include "common/file_util.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <iterator>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/system_error_text.h"
 
 namespace fs = std::filesystem;
 
 namespace fileutil {
 namespace {
 
-std::string describe(const std::error_code& ec) {
-    return ec.message();
+constexpr char kTemporaryPrefix[] = ".quorvane-";
+constexpr char kTemporarySuffix[] = ".tmp";
+// Room left below the 255-byte name limit for the ".XXXXXX" the zip library appends to its own temporary.
+constexpr std::size_t kTemporaryNameLimit = 240;
+constexpr auto kStaleAge = std::chrono::hours(1);
+
+std::atomic<unsigned long> temporary_counter{0};
+
+// Closes a descriptor on every path; a close whose error matters is made explicitly before.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and returns 0, or the errno of a failed close (where some file systems report a full disk).
+    int close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Removes a temporary file unless it was handed on.
+struct TemporaryGuard {
+    fs::path path;
+    ~TemporaryGuard() {
+        if (!path.empty())
+            ::unlink(path.c_str());
+    }
+};
+
+// Writes all of `size` bytes; returns 0 or the errno of the failure.
+int write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Creates a new temporary file beside `target` exclusively, stepping past names that are taken (a leftover of an
+// earlier process that had the same process id). Returns the descriptor, or -1 with errno set.
+int create_temporary(const fs::path& target, mode_t mode, fs::path& created) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = temporary_sibling(target);
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+std::string folder_of(const fs::path& path) {
+    return path.has_parent_path() ? path.parent_path().string() : std::string(".");
 }
 
 } // namespace
 
 std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw FileError("无法打开文件 " + path.string());
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        throw FileError("读取文件 " + path.string() + " 时出错");
-    return buffer.str();
+    Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw FileError(step_failed("打开文件 " + path.string(), errno));
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(step_failed("读取文件 " + path.string(), errno));
+        }
+        if (n == 0)
+            return content;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void create_folders(const fs::path& folder, const std::string& kind) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return;
+    const std::string step = "创建" + kind + " " + folder.string();
+    fs::path partial;
+    for (auto part = folder.begin(); part != folder.end(); ++part) {
+        partial /= *part;
+        if (::mkdir(partial.c_str(), 0777) == 0)
+            continue;
+        int err = errno;
+        // Folders above that exist already (or appear meanwhile) are fine; anything else at that name is not.
+        if (::stat(partial.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        // A file above the folder is a path that does not lead through folders, not a name that is taken.
+        const bool last = std::all_of(std::next(part), folder.end(), [](const fs::path& p) { return p.empty(); });
+        if (err == EEXIST && !last)
+            err = ENOTDIR;
+        throw FileError(step_failed(step, err));
+    }
 }
 
 fs::path temporary_sibling(const fs::path& target) {
-    fs::path tmp = target;
-    tmp += ".tmp";
-    return tmp;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    remove_stale_temporaries(folder, fs::file_time_type::clock::now());
+    const std::string name = target.filename().string();
+    for (;;) {
+        const std::string head =
+            kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(++temporary_counter) + "-";
+        const std::size_t room = kTemporaryNameLimit - head.size() - (sizeof kTemporarySuffix - 1);
+        std::string kept = name;
+        if (kept.size() > room) {
+            // Cut before a character's first byte, so the name stays valid UTF-8.
+            std::size_t cut = room;
+            while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80)
+                --cut;
+            kept.resize(cut);
+        }
+        fs::path candidate = folder / (head + kept + kTemporarySuffix);
+        struct stat st {};
+        if (::lstat(candidate.c_str(), &st) != 0)
+            return candidate;
+    }
+}
+
+bool is_temporary_name(const std::string& file_name) {
+    const std::string prefix = kTemporaryPrefix;
+    if (file_name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string suffix = kTemporarySuffix;
+    if (file_name.size() >= prefix.size() + suffix.size() &&
+        file_name.compare(file_name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return true;
+    // The zip library writes through "{our temporary}.XXXXXX" and renames it onto our name.
+    const std::size_t at = file_name.size() >= 11 ? file_name.size() - 11 : std::string::npos;
+    return at != std::string::npos && at > prefix.size() && file_name.compare(at, 5, ".tmp.") == 0;
+}
+
+void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!is_temporary_name(name))
+            continue;
+        std::error_code entry_ec;
+        if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec))
+            continue;
+        const auto changed = it->last_write_time(entry_ec);
+        if (!entry_ec && now - changed > kStaleAge)
+            fs::remove(it->path(), entry_ec);
+    }
 }
 
 void write_file_atomically(const fs::path& path, const std::string& content) {
-    const fs::path tmp = temporary_sibling(path);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw FileError("无法创建临时文件 " + tmp.string());
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        out.close();
-        if (out.fail()) {
-            std::error_code ignored;
-            fs::remove(tmp, ignored);
-            throw FileError("写入文件 " + tmp.string() + " 时出错（磁盘可能已满）");
-        }
+    const std::string step = "写入文件 " + path.string();
+    TemporaryGuard temporary;
+    Descriptor out(create_temporary(path, 0666, temporary.path));
+    if (out.get() < 0) {
+        const int err = errno;
+        temporary.path.clear();
+        throw FileError(step_failed(step, err));
     }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        throw FileError("替换文件 " + path.string() + " 失败: " + describe(ec));
-    }
+    if (int err = write_all(out.get(), content.data(), content.size()))
+        throw FileError(step_failed(step, err));
+    if (::fsync(out.get()) != 0)
+        throw FileError(step_failed(step, errno));
+    if (int err = out.close())
+        throw FileError(step_failed(step, err));
+    if (::rename(temporary.path.c_str(), path.c_str()) != 0)
+        throw FileError(step_failed("替换文件 " + path.string(), errno));
+    temporary.path.clear();
 }
 
 void copy_file_with_times(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
     struct stat st {};
+    // Checked before opening: opening a named pipe would wait for a writer.
     if (::stat(from.c_str(), &st) != 0)
-        throw FileError("无法读取文件 " + from.string() +
-                        " 的属性: " + std::error_code(errno, std::generic_category()).message());
+        throw FileError(step_failed("读取文件 " + from.string() + " 的属性", errno));
     if (!S_ISREG(st.st_mode))
         throw FileError(from.string() + " 不是普通文件");
-    const fs::path tmp = temporary_sibling(to);
-    if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(tmp, ec);
-        throw FileError("复制文件 " + from.string() + " 失败: " + describe(ec));
+    Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw FileError(step_failed("读取文件 " + from.string(), errno));
+    if (::fstat(in.get(), &st) != 0)
+        throw FileError(step_failed("读取文件 " + from.string() + " 的属性", errno));
+
+    const std::string step = "复制文件 " + from.string() + " 到文件夹 " + folder_of(to);
+    TemporaryGuard temporary;
+    Descriptor out(create_temporary(to, 0600, temporary.path));
+    if (out.get() < 0) {
+        const int err = errno;
+        temporary.path.clear();
+        throw FileError(step_failed(step, err));
     }
-    auto fail = [&](const std::string& what, int err) {
-        std::error_code ignored;
-        fs::remove(tmp, ignored);
-        throw FileError(what + ": " + std::error_code(err, std::generic_category()).message());
-    };
-    if (::chmod(tmp.c_str(), st.st_mode & 07777) != 0)
-        fail("设置文件权限失败 " + to.string(), errno);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(step_failed("读取文件 " + from.string(), errno));
+        }
+        if (n == 0)
+            break;
+        if (int err = write_all(out.get(), buffer, static_cast<std::size_t>(n)))
+            throw FileError(step_failed(step, err));
+    }
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0)
+        throw FileError(step_failed("设置文件 " + to.string() + " 的权限", errno));
+    // Times last: every write before would move the modification time again.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::utimensat(AT_FDCWD, tmp.c_str(), times, 0) != 0)
-        fail("设置文件时间失败 " + to.string(), errno);
-    fs::rename(tmp, to, ec);
-    if (ec)
-        fail("保存文件 " + to.string() + " 失败", ec.value());
+    if (::futimens(out.get(), times) != 0)
+        throw FileError(step_failed("设置文件 " + to.string() + " 的时间", errno));
+    if (::fsync(out.get()) != 0)
+        throw FileError(step_failed(step, errno));
+    if (int err = out.close())
+        throw FileError(step_failed(step, err));
+    if (::rename(temporary.path.c_str(), to.c_str()) != 0)
+        throw FileError(step_failed("保存文件 " + to.string(), errno));
+    temporary.path.clear();
 }
 
 Clock system_clock() {

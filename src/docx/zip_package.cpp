@@ -1,5 +1,6 @@
 #include "docx/zip_package.h"
 
+#include "common/system_error_text.h"
 #include "docx/errors.h"
 
 #include <pugixml.hpp>
@@ -26,6 +27,14 @@ std::string archive_error(zip* archive) {
     return zip_strerror(archive);
 }
 
+// A libzip error in the user's words when the system reported it (a full disk, no permission), else libzip's text.
+std::string write_error(zip* archive) {
+    zip_error_t* error = zip_get_error(archive);
+    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+        return fileutil::error_reason(zip_error_code_system(error));
+    return zip_error_strerror(error);
+}
+
 struct Discarder {
     void operator()(zip* archive) const { zip_discard(archive); }
 };
@@ -48,7 +57,7 @@ ZipPackage::~ZipPackage() = default;
 ZipPackage ZipPackage::open(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw PackageError("打开文件 " + path.string() + " 失败: " + std::strerror(errno));
+        throw PackageError("打开文件 " + path.string() + " 失败: " + fileutil::error_reason(errno));
     std::ostringstream buffer;
     buffer << in.rdbuf();
     if (in.bad())
@@ -204,7 +213,7 @@ void ZipPackage::save(const std::filesystem::path& path, const std::map<std::str
     }
 
     if (zip_close(out.get()) != 0)
-        throw PackageError(where + archive_error(out.get())); // the deleter discards: no partial file is left
+        throw PackageError(where + write_error(out.get())); // the deleter discards: no partial file is left
     out.release();
 }
 

@@ -1,5 +1,6 @@
 #include "generation/document_generation.h"
 
+#include "common/system_error_text.h"
 #include "common/unicode_text.h"
 #include "docx/document.h"
 #include "docx/errors.h"
@@ -168,7 +169,7 @@ Result copy_template(const GenerationRequest& request, const fs::path& folder, c
             out << "文档生成成功（无变量替换）！保存路径: " << written.string() << '\n';
         return {true, written.string()};
     } catch (const std::exception& e) {
-        const std::string message = std::string("复制模板文件失败: ") + e.what();
+        const std::string message = "复制模板文件失败: " + fileutil::describe_error(e);
         if (request.cli_mode)
             out << message << '\n';
         return {false, message};
@@ -193,7 +194,7 @@ Result fill_template(const GenerationRequest& request, const fs::path& folder, c
             out << "文档生成成功！保存路径: " << written.string() << '\n';
         return {true, written.string()};
     } catch (const std::exception& e) {
-        const std::string message = std::string("生成文档失败: ") + e.what();
+        const std::string message = "生成文档失败: " + fileutil::describe_error(e);
         if (request.cli_mode) {
             out << message << '\n';
         } else {
@@ -201,7 +202,7 @@ Result fill_template(const GenerationRequest& request, const fs::path& folder, c
             try {
                 details = "详细错误信息: " + full_description(e);
             } catch (...) {
-                details = std::string("无法获取详细错误信息: ") + e.what();
+                details = "无法获取详细错误信息: " + fileutil::describe_error(e);
             }
             out << details << '\n';
         }

@@ -2,6 +2,7 @@
 
 #include "common/file_util.h"
 #include "common/free_name.h"
+#include "common/system_error_text.h"
 #include "common/unicode_text.h"
 
 #include <unicode/uchar.h>
@@ -62,21 +63,25 @@ fs::path publish_new_file(const fs::path& temporary, const fs::path& target) {
         // A hard link fails when the name is taken, so no file is ever replaced.
         fs::create_hard_link(temporary, candidate, ec);
         if (!ec) {
-            fs::remove(temporary);
+            // The document is in place; a temporary that cannot be removed is a hidden leftover, cleaned up later.
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
             return candidate;
         }
         if (ec == std::errc::file_exists)
             continue;
         // File systems without hard links: rename after the check (a narrow window, but nothing better is portable).
         if (!fileutil::is_taken(candidate)) {
-            fs::rename(temporary, candidate);
+            fs::rename(temporary, candidate, ec);
+            if (ec)
+                throw fileutil::FileError(fileutil::step_failed("保存文件 " + candidate.string(), ec));
             return candidate;
         }
     }
 }
 
 fs::path write_new_file(const fs::path& folder, const std::string& name, const WriteTemporary& write) {
-    fs::create_directories(folder);
+    fileutil::create_folders(folder, "项目文件夹");
     const fs::path target = fileutil::first_free_path(folder / name);
     TemporaryFile temporary{fileutil::temporary_sibling(target)};
     write(target, temporary.path);

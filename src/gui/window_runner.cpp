@@ -5,8 +5,10 @@
 
 #include <QApplication>
 
+#include "gui/dialog_seam.h"
 #include "gui/display_probe.h"
 #include "gui/main_window.h"
+#include "gui/qt_text.h"
 
 DocumentGenerator::WindowRunner make_window_runner(int argc, char** argv) {
     // QApplication keeps a reference to argc for its whole life, so it lives in the runner.
@@ -22,5 +24,21 @@ DocumentGenerator::WindowRunner make_window_runner(int argc, char** argv) {
         window.resize(900, 700);
         window.show();
         return QApplication::exec();
+    };
+}
+
+void show_refusal(DialogSeam& dialogs, const std::string& text) {
+    dialogs.warning(nullptr, "警告", to_qt(text));
+}
+
+RefusalNotice make_refusal_notice(int argc, char** argv) {
+    auto argc_holder = std::make_shared<int>(argc);
+    return [argc_holder, argv](const std::string& text) {
+        if (display_unavailable_reason(process_display_environment(*argc_holder, argv)))
+            return;
+        QApplication app(*argc_holder, argv);
+        QApplication::setApplicationName("Quorvane");
+        QtDialogSeam dialogs;
+        show_refusal(dialogs, text);
     };
 }

@@ -1,5 +1,7 @@
 #include "projects/json_store.h"
 
+#include "common/system_error_text.h"
+
 #include <ostream>
 #include <unordered_map>
 #include <utility>
@@ -94,7 +96,7 @@ StoreLoad load_json_object_file(const fs::path& path) {
     if (!fs::exists(path, ec)) {
         result.missing = !ec;
         if (ec)
-            result.error = ec.message();
+            result.error = fileutil::error_reason(ec);
         return result;
     }
     std::string bytes;
@@ -143,12 +145,8 @@ StoreLoad JsonStore::load() {
 }
 
 void JsonStore::save(const ordered_json& value) {
-    if (!folder_.empty()) {
-        std::error_code ec;
-        fs::create_directories(folder_, ec);
-        if (ec && !fs::is_directory(folder_))
-            throw fileutil::FileError("无法创建文件夹 " + folder_.string() + ": " + ec.message());
-    }
+    if (!folder_.empty())
+        fileutil::create_folders(folder_, "数据文件夹");
     keep_broken_file();
     fileutil::write_file_atomically(file_, dump_store_json(value, indent_));
 }
@@ -170,7 +168,7 @@ void JsonStore::keep_broken_file() {
     }
     fs::rename(file_, kept, ec);
     if (ec)
-        throw fileutil::FileError("无法保留无法读取的文件 " + file_.string() + ": " + ec.message());
+        throw fileutil::FileError(fileutil::step_failed("保留无法读取的文件 " + file_.string(), ec));
     broken_ = false;
     *out_ << "提示: 无法读取的原文件已保留为: " << kept.string() << std::endl;
 }

@@ -36,7 +36,7 @@ struct StoreWarnings {
 // file through a temporary one, so a failed save leaves the previous file whole.
 class JsonStore {
 public:
-    // A non-empty `folder` is created, with its missing parents, before each save.
+    // A non-empty `folder` (the data folder) is created, with its missing parents, before each save.
     JsonStore(std::filesystem::path file, int indent, StoreWarnings warnings, std::filesystem::path folder,
               std::ostream& out, fileutil::Clock clock);
 

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "common/system_error_text.h"
+
 namespace fs = std::filesystem;
 
 ProjectStore::ProjectStore(const std::string& app_dir, std::ostream& out, fileutil::Clock clock)
@@ -18,7 +20,7 @@ SaveOutcome ProjectStore::save(const ProjectTable& table) {
         file_.save(table.json());
         return {};
     } catch (const std::exception& e) {
-        SaveOutcome failed{SaveOutcome::WriteFailed, std::string("保存项目时出错: ") + e.what()};
+        SaveOutcome failed{SaveOutcome::WriteFailed, "保存项目时出错: " + fileutil::describe_error(e)};
         *out_ << failed.message << std::endl;
         return failed;
     }

@@ -1,6 +1,7 @@
 #include "template_library/template_folder.h"
 
 #include "common/free_name.h"
+#include "common/system_error_text.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +17,7 @@ TemplateScan scan_template_folder(const std::string& folder) {
     if (!fs::exists(fs::symlink_status(dir, ec))) {
         fs::create_directories(dir, ec);
         if (ec && !fs::is_directory(dir))
-            scan.error = "无法创建模板文件夹 " + folder + ": " + ec.message();
+            scan.error = fileutil::step_failed("创建模板文件夹 " + folder, ec);
         return scan;
     }
     fs::directory_iterator it(dir, ec), end;
@@ -27,7 +28,7 @@ TemplateScan scan_template_folder(const std::string& folder) {
     }
     if (ec) {
         scan.templates.clear();
-        scan.error = folder + ": " + ec.message();
+        scan.error = folder + ": " + fileutil::error_reason(ec);
     }
     return scan;
 }
@@ -37,11 +38,11 @@ std::string free_template_name(const fs::path& folder, const std::string& file_n
 }
 
 std::string TemplateRemoval::message() const {
-    return "无法删除文件 " + file.string() + ": " + error.message();
+    return "无法删除文件 " + file.string() + ": " + fileutil::error_reason(error);
 }
 
 std::string TemplateRemoval::reason() const {
-    return status == Missing ? "文件不存在" : error.message();
+    return status == Missing ? "文件不存在" : fileutil::error_reason(error);
 }
 
 TemplateRemoval remove_template_file(const fs::path& folder, const std::string& name) {

@@ -35,7 +35,7 @@ struct TemplateRemoval {
     bool removed() const { return status == Removed; }
     // "无法删除文件 {file}: {error}", for a single chosen template.
     std::string message() const;
-    // The reason listed after the template's name in a batch: "文件不存在", or the error's description.
+    // The reason listed after the template's name in a batch: "文件不存在", or the error's reason in our words.
     std::string reason() const;
 };
 

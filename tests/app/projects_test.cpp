@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -95,7 +96,7 @@ TEST(Projects, FailedSaveRollsBackAndReportsFailure) {
     write_text(f.file("projects.json"), original);
     DocumentGenerator& core = f.start();
     const ordered_json before = core.projects;
-    fs::create_directory(f.file("projects.json.tmp"));
+    testing_support::FileSizeLimit limit(8);
 
     const Result added = core.add_project_info("C", "c", "", "", ordered_json::object(), false);
     EXPECT_FALSE(added.first);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 using testing_support::read_text;
@@ -89,8 +90,10 @@ TEST(Settings, FailedSaveKeepsFileAndMemoryAndReportsFailure) {
     CoreFixture f;
     write_text(f.file("config.json"), R"({"save_path": "old", "template_dir": "t"})");
     DocumentGenerator& core = f.start();
-    fs::create_directory(f.file("config.json.tmp"));
-    const Result result = core.set_save_path(f.dir.path().string(), false);
+    const Result result = [&] {
+        testing_support::FileSizeLimit limit(8);
+        return core.set_save_path(f.dir.path().string(), false);
+    }();
     EXPECT_FALSE(result.first);
     EXPECT_EQ(result.second.rfind("保存配置失败: ", 0), 0u) << result.second;
     EXPECT_EQ(core.config["save_path"], "old");

@@ -138,7 +138,7 @@ TEST_F(TemplateTabTest, RemovingAFileDeletedElsewhereReportsTheErrorAndKeepsTheS
     tab.remove_template();
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1], warning_box("错误", "删除模板失败: 无法删除文件 " + q(template_dir / "a.docx") +
-                                                         ": No such file or directory"));
+                                                         ": 文件或文件夹不存在"));
     EXPECT_EQ(item_texts(tab.template_list()), QStringList({"a.docx"}));
     EXPECT_EQ(generator->templates.size(), 1u);
 }

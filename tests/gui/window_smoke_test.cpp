@@ -115,3 +115,37 @@ TEST(WindowSmoke, UnreachableDisplayFallsBackInsteadOfAborting) {
     EXPECT_EQ(result.output, "启动图形界面失败: 无法连接到图形显示 '" + display + "'\n切换到命令行模式...\n" +
                                  menu_text() + "感谢使用Quorvane，再见！\n");
 }
+
+TEST(WindowSmoke, SecondCopyOnOneFolderShowsAWarningAndEndsWithStatusOne) {
+    TempDir dir;
+    TempDir io_first;
+    TempDir io_second;
+    TempDir elsewhere;
+    const fs::path binary = install_binary(dir.path());
+    VirtualDisplay display;
+    WindowWatcher watcher(display.name());
+    const pid_t first = start_window_program(binary, dir.path(), display.name(), io_first.path());
+    const xcb_window_t window = watcher.wait_for_window("Quorvane", 60, still_running, first);
+    ASSERT_NE(window, 0u) << read_text(io_first / "stdout") << read_text(io_first / "stderr");
+    const auto before = files_under(dir.path());
+
+    const pid_t second = start_window_program(binary, elsewhere.path(), display.name(), io_second.path());
+    const xcb_window_t box = watcher.wait_for_window("警告", 60, still_running, second);
+    ASSERT_NE(box, 0u) << read_text(io_second / "stdout") << read_text(io_second / "stderr");
+    EXPECT_TRUE(still_running(second));
+    watcher.request_close(box);
+    int status = 0;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_text(io_second / "stdout"), "Quorvane 已在运行，正在使用数据文件夹: " + dir.path().string() + "\n");
+    EXPECT_EQ(files_under(dir.path()), before);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+
+    // The first copy is unaffected and still closes normally.
+    EXPECT_TRUE(still_running(first));
+    watcher.request_close(window);
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

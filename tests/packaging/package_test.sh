@@ -42,4 +42,22 @@ share_after=$(cd "$work/unpacked/usr/share/quorvane" && find . -type f -exec md5
 # Without XDG_DATA_HOME the folder is ~/.local/share/quorvane.
 printf '5\n' | (cd "$work/cwd" && env -u XDG_DATA_HOME HOME="$work/home" "$work/unpacked/usr/bin/quorvane" --cli) >/dev/null
 [ -f "$work/home/.local/share/quorvane/config.json" ] || fail "default per-user folder not used"
+# With HOME unset or empty the home folder comes from the user database, whatever the working folder. The test
+# must not write into the real home folder, so a temporary folder is mounted over it in a private mount namespace.
+db_home=$(getent passwd "$(id -u)" | cut -d: -f6)
+if [ -n "$db_home" ] && [ -d "$db_home" ] && unshare -m --propagation private true 2>/dev/null; then
+    mkdir -p "$work/dbhome" "$work/cwd2"
+    out=$(unshare -m --propagation private bash -c '
+        set -e
+        mount --bind "$1" "$2"
+        cd "$3/cwd" && printf "3\nH1\n无家\n\n\n\n5\n" | env -u HOME -u XDG_DATA_HOME "$4" --cli >/dev/null
+        cd "$3/cwd2" && printf "4\n\n5\n" | env -u XDG_DATA_HOME HOME= "$4" --cli
+    ' _ "$work/dbhome" "$db_home" "$work" "$work/unpacked/usr/bin/quorvane")
+    echo "$out" | grep -q '1. ID: H1, 名称: 无家' || fail "HOME unset and HOME empty did not share one data folder: $out"
+    grep -q '"H1"' "$work/dbhome/.local/share/quorvane/projects.json" ||
+        fail "data folder not under the user database's home folder"
+    [ ! -e "$work/cwd/.local" ] && [ ! -e "$work/cwd2/.local" ] || fail "data folder made under the working folder"
+else
+    echo "skipped: no user database home or no private mount namespace for the HOME-unset check"
+fi
 echo "package test passed"

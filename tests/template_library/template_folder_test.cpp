@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "common/system_error_text.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -106,11 +107,11 @@ TEST(TemplateFolder, RemovingATemplateFile) {
             EXPECT_FALSE(fs::exists(dir / "a.docx"));
             continue;
         }
-        EXPECT_EQ(removal.message(), "无法删除文件 " + (dir / "a.docx").string() + ": " + removal.error.message());
+        EXPECT_EQ(removal.message(), "无法删除文件 " + (dir / "a.docx").string() + ": " + fileutil::error_reason(removal.error));
         if (c.reason)
             EXPECT_EQ(removal.reason(), c.reason);
         else
-            EXPECT_EQ(removal.reason(), removal.error.message());
+            EXPECT_EQ(removal.reason(), fileutil::error_reason(removal.error));
         if (c.status == TemplateRemoval::Missing)
             EXPECT_EQ(removal.error, std::errc::no_such_file_or_directory);
         else
