@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace app {
+
 std::string read_console_line(std::istream& in) {
     std::string line;
     if (!std::getline(in, line))
@@ -57,3 +59,5 @@ std::optional<std::pair<std::string, std::string>> parse_variable_line(const std
         return std::nullopt;
     return std::make_pair(std::move(name), text::trim(std::string_view(line).substr(eq + 1)));
 }
+
+} // namespace app

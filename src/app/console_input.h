@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+namespace app {
+
 // Standard input came to its end (or failed) while a console prompt waited for a line.
 class InputClosed : public std::runtime_error {
 public:
@@ -28,3 +30,5 @@ ListIndex parse_list_index(std::string_view entry, std::size_t count);
 // Reads one console variable line "name=value": cut at the first "=", both sides trimmed. Empty when the line has
 // no "=" or the name is empty.
 std::optional<std::pair<std::string, std::string>> parse_variable_line(const std::string& line);
+
+} // namespace app

@@ -6,6 +6,8 @@
 #include "app/user_data.h"
 #include "common/system_error_text.h"
 
+namespace app {
+
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
@@ -45,7 +47,7 @@ std::string DocumentGenerator::read_line() {
 }
 
 ordered_json DocumentGenerator::load_config() {
-    StoreLoad loaded = config_store_.load();
+    projects::StoreLoad loaded = config_store_.load();
     if (loaded.missing || loaded.unusable()) {
         ordered_json defaults = ordered_json::object();
         defaults["save_path"] = default_save_path_;
@@ -99,3 +101,5 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
         out() << "保存路径已更新为: " << path << std::endl;
     return {true, path};
 }
+
+} // namespace app

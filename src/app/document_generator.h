@@ -13,6 +13,8 @@
 #include "projects/project_store.h"
 #include "template_library/template_folder.h"
 
+namespace app {
+
 // The core object: holds the settings, the project table and the template list, and forwards each operation to
 // the layer that owns its rules. Both front ends use one instance for the life of the process.
 class DocumentGenerator {
@@ -32,8 +34,8 @@ public:
     std::string app_dir;
     std::string config_file;
     nlohmann::ordered_json config;
-    ProjectTable projects;
-    TemplateList templates;
+    projects::ProjectTable projects;
+    template_library::TemplateList templates;
 
     // The application directory: the folder of the running executable, absolute; for an installed build the
     // per-user data folder, seeded from the shipped files on first use. Asks nothing; prints warnings only when
@@ -57,7 +59,7 @@ public:
     // Projects.
     // Reads projects.json; asks nothing, prints a warning for an unusable file, returns the table (empty when the
     // file is missing or unusable).
-    ProjectTable load_projects();
+    projects::ProjectTable load_projects();
     // Writes the whole table; asks nothing, prints "保存项目时出错: {error}" on failure, returns whether it wrote.
     bool save_projects();
     // Adds a project: in console mode asks for what was not given and for the variables and prints the outcome;
@@ -79,12 +81,12 @@ public:
     bool list_projects();
     // Replaces a project's variable map and carries the changes over to every other project; asks nothing, prints
     // only a failed save; returns Saved, NoSuchProject or WriteFailed with its message.
-    SaveOutcome update_variables(const std::string& project_id, const nlohmann::ordered_json& variables);
+    projects::SaveOutcome update_variables(const std::string& project_id, const nlohmann::ordered_json& variables);
 
     // Templates.
     // Scans the template folder (creating it when missing); asks nothing, prints a line when it cannot be listed;
     // returns the template list.
-    TemplateList load_templates();
+    template_library::TemplateList load_templates();
     // Copies a .docx file into the template folder under a free name: in console mode asks for the path and prints
     // the outcome; returns (true, template name) or (false, message).
     Result add_word_template(std::optional<std::string> template_path = std::nullopt, bool cli_mode = true);
@@ -128,6 +130,8 @@ private:
     WindowRunner window_runner_;
     std::string default_save_path_;
     std::string default_template_dir_;
-    JsonStore config_store_;
-    ProjectStore project_store_;
+    projects::JsonStore config_store_;
+    projects::ProjectStore project_store_;
 };
+
+} // namespace app

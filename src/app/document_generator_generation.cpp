@@ -5,6 +5,8 @@
 #include "app/console_input.h"
 #include "generation/document_generation.h"
 
+namespace app {
+
 using nlohmann::ordered_json;
 
 namespace {
@@ -12,9 +14,9 @@ namespace {
 // A record's variable map as generation reads it: every value as text, in map order.
 generation::VariableMap variables_of(const ordered_json& record) {
     generation::VariableMap variables;
-    const ordered_json& map = record_variables(record);
+    const ordered_json& map = projects::record_variables(record);
     for (auto it = map.begin(); it != map.end(); ++it)
-        variables.emplace_back(it.key(), value_text(*it));
+        variables.emplace_back(it.key(), projects::value_text(*it));
     return variables;
 }
 
@@ -34,7 +36,7 @@ Result DocumentGenerator::generate_document(const std::string& project_id, const
     request.template_name = template_name;
     request.template_path = tmpl->second;
     request.save_path = save_path();
-    request.project_name = record_text(*record, "name");
+    request.project_name = projects::record_text(*record, "name");
     request.variables = variables_of(*record);
     request.output_name = output_name.value_or("");
     request.cli_mode = cli_mode;
@@ -70,7 +72,7 @@ void DocumentGenerator::batch_process_documents() {
         auto template_it = templates.begin();
         std::advance(template_it, static_cast<std::ptrdiff_t>(*tmpl));
         const std::string project_id = project_it.key();
-        out() << "正在为项目 '" << record_text(*project_it, "name") << "' 生成文档..." << std::endl;
+        out() << "正在为项目 '" << projects::record_text(*project_it, "name") << "' 生成文档..." << std::endl;
         const Result result = generate_document(project_id, template_it->first);
         if (result.first)
             out() << "文档生成成功！保存路径: " << result.second << std::endl;
@@ -78,3 +80,5 @@ void DocumentGenerator::batch_process_documents() {
         out() << "处理文档时出错: " << e.what() << std::endl;
     }
 }
+
+} // namespace app

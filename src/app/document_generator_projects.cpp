@@ -6,6 +6,8 @@
 #include "app/console_input.h"
 #include "projects/variable_sync.h"
 
+namespace app {
+
 using nlohmann::ordered_json;
 
 namespace {
@@ -14,7 +16,7 @@ constexpr const char* kNoSuchProject = "项目不存在";
 
 } // namespace
 
-ProjectTable DocumentGenerator::load_projects() {
+projects::ProjectTable DocumentGenerator::load_projects() {
     return project_store_.load();
 }
 
@@ -23,7 +25,7 @@ bool DocumentGenerator::save_projects() {
 }
 
 template <class Change> Result DocumentGenerator::change_projects(Change&& change) {
-    const SaveOutcome outcome = project_store_.change(projects, std::forward<Change>(change));
+    const projects::SaveOutcome outcome = project_store_.change(projects, std::forward<Change>(change));
     return {static_cast<bool>(outcome), outcome.message};
 }
 
@@ -71,10 +73,11 @@ Result DocumentGenerator::add_project_info(std::optional<std::string> project_id
             }
         }
     }
-    ordered_json record =
-        make_project_record(id, name, project_desc.value_or(""), project_manager.value_or(""),
-                            fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
-    if (Result saved = change_projects([&](ProjectTable& table) { table[id] = std::move(record); }); !saved.first)
+    ordered_json record = projects::make_project_record(
+        id, name, project_desc.value_or(""), project_manager.value_or(""),
+        fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
+    if (Result saved = change_projects([&](projects::ProjectTable& table) { table[id] = std::move(record); });
+        !saved.first)
         return saved;
     if (cli_mode)
         out() << "项目 '" << name << "' 添加成功" << std::endl;
@@ -87,7 +90,7 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
                                               std::optional<ordered_json> variables, bool cli_mode) {
     if (!projects.contains(project_id))
         return refusal(kNoSuchProject, cli_mode);
-    const Result saved = change_projects([&](ProjectTable& table) {
+    const Result saved = change_projects([&](projects::ProjectTable& table) {
         ordered_json& record = table[project_id];
         if (!record.is_object())
             record = ordered_json::object();
@@ -107,7 +110,7 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
 Result DocumentGenerator::delete_project(const std::string& project_id, bool cli_mode) {
     if (!projects.contains(project_id))
         return refusal(kNoSuchProject, cli_mode);
-    if (Result saved = change_projects([&](ProjectTable& table) { table.erase(project_id); }); !saved.first)
+    if (Result saved = change_projects([&](projects::ProjectTable& table) { table.erase(project_id); }); !saved.first)
         return saved;
     if (cli_mode)
         out() << "项目删除成功" << std::endl;
@@ -122,19 +125,22 @@ bool DocumentGenerator::list_projects() {
     out() << "\n=== 项目列表 ===" << std::endl;
     std::size_t n = 1;
     for (auto it = projects.begin(); it != projects.end(); ++it, ++n)
-        out() << n << ". ID: " << it.key() << ", 名称: " << record_text(*it, "name") << std::endl;
+        out() << n << ". ID: " << it.key() << ", 名称: " << projects::record_text(*it, "name") << std::endl;
     out() << "=============\n" << std::endl;
     return true;
 }
 
-SaveOutcome DocumentGenerator::update_variables(const std::string& project_id, const ordered_json& variables) {
+projects::SaveOutcome DocumentGenerator::update_variables(const std::string& project_id,
+                                                          const ordered_json& variables) {
     if (!projects.contains(project_id))
-        return {SaveOutcome::NoSuchProject, {}};
-    return project_store_.change(projects, [&](ProjectTable& table) {
-        ordered_json& stored = variables_for_update(table[project_id]);
-        const VariableChanges changes = compute_variable_changes(stored, variables);
+        return {projects::SaveOutcome::NoSuchProject, {}};
+    return project_store_.change(projects, [&](projects::ProjectTable& table) {
+        ordered_json& stored = projects::variables_for_update(table[project_id]);
+        const projects::VariableChanges changes = projects::compute_variable_changes(stored, variables);
         stored = variables;
         if (!changes.empty() && table.size() > 1)
-            sync_variables_to_other_projects(table, project_id, changes);
+            projects::sync_variables_to_other_projects(table, project_id, changes);
     });
 }
+
+} // namespace app

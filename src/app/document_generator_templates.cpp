@@ -5,10 +5,12 @@
 
 #include "common/system_error_text.h"
 
+namespace app {
+
 namespace fs = std::filesystem;
 
-TemplateList DocumentGenerator::load_templates() {
-    TemplateScan scan = scan_template_folder(template_dir());
+template_library::TemplateList DocumentGenerator::load_templates() {
+    template_library::TemplateScan scan = template_library::scan_template_folder(template_dir());
     if (scan.error)
         out() << "加载模板时出错: " << *scan.error << std::endl;
     return std::move(scan.templates);
@@ -30,7 +32,7 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
         template_path = read_line();
     }
     const std::string source = template_path.value_or("");
-    if (source.empty() || !fs::exists(source, ec) || !is_template_name(source)) {
+    if (source.empty() || !fs::exists(source, ec) || !template_library::is_template_name(source)) {
         return refusal("无效的Word模板文件，请确保文件存在且为.docx格式", cli_mode);
     }
     try {
@@ -38,7 +40,7 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
             throw fileutil::FileError(*folder_error);
         if (!fs::is_directory(folder))
             throw fileutil::FileError(fileutil::step_failed("打开模板文件夹 " + folder.string(), ENOTDIR));
-        const std::string name = free_template_name(folder, fs::path(source).filename().string());
+        const std::string name = template_library::free_template_name(folder, fs::path(source).filename().string());
         fileutil::copy_file_with_times(source, folder / name);
         templates = load_templates();
         if (cli_mode)
@@ -61,3 +63,5 @@ bool DocumentGenerator::list_templates() {
     out() << "=============\n" << std::endl;
     return true;
 }
+
+} // namespace app

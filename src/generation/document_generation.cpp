@@ -154,8 +154,7 @@ std::string full_description(const std::exception& e) {
 
 // The name the caller asked for, or "{base}_{timestamp}.docx".
 std::string output_name_for(const GenerationRequest& request, const fileutil::Clock& clock) {
-    return request.output_name.empty() ? generated_output_name(request.template_name, clock())
-                                       : request.output_name;
+    return request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
 }
 
 Result copy_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,

@@ -35,7 +35,7 @@ std::optional<std::string> open_folder_in_browser(const std::string& folder) {
     return "无法在文件浏览器中打开 " + folder;
 }
 
-GenerateTab::GenerateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+GenerateTab::GenerateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs),
       generate_([this](const std::string& project_id, const std::string& template_name) {
           return document_generator_.generate_document(project_id, template_name, std::nullopt, false);

@@ -24,7 +24,7 @@ public:
     // Hands a folder to the desktop's file browser without waiting; returns the error's description on failure.
     using FolderOpener = std::function<std::optional<std::string>(const std::string& folder)>;
 
-    GenerateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
+    GenerateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
 
     // Rebuilds the project list and the template combo box from memory; the log stays.
     void update_ui();
@@ -47,7 +47,7 @@ private:
     void init_ui();
     void open_folder(const std::string& folder);
 
-    DocumentGenerator& document_generator_;
+    app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
     GenerateFunction generate_;
     FolderOpener open_folder_;

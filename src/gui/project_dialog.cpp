@@ -15,7 +15,7 @@
 
 using nlohmann::ordered_json;
 
-ProjectDialog::ProjectDialog(QWidget* parent, DocumentGenerator& document_generator, DialogSeam& dialogs,
+ProjectDialog::ProjectDialog(QWidget* parent, app::DocumentGenerator& document_generator, DialogSeam& dialogs,
                              std::optional<std::string> project_id)
     : QDialog(parent), document_generator_(document_generator), dialogs_(dialogs), project_id_(std::move(project_id)) {
     init_ui();
@@ -67,11 +67,11 @@ void ProjectDialog::load_record() {
     const ordered_json* record = document_generator_.projects.find(*project_id_);
     if (!record)
         return;
-    id_edit_->setText(to_qt(record_text(*record, "id")));
-    name_edit_->setText(to_qt(record_text(*record, "name")));
+    id_edit_->setText(to_qt(projects::record_text(*record, "id")));
+    name_edit_->setText(to_qt(projects::record_text(*record, "name")));
     // setText lets Qt decide between plain and rich text from the text's look.
-    desc_edit_->setText(to_qt(record_text(*record, "description")));
-    manager_edit_->setText(to_qt(record_text(*record, "manager")));
+    desc_edit_->setText(to_qt(projects::record_text(*record, "description")));
+    manager_edit_->setText(to_qt(projects::record_text(*record, "manager")));
 }
 
 void ProjectDialog::save_project() {
@@ -95,7 +95,8 @@ void ProjectDialog::save_project() {
             dialogs_.warning(this, "错误", "项目不存在");
             return;
         }
-        result = document_generator_.update_project_info(id, name, description, manager, record_variables(*record), false);
+        result = document_generator_.update_project_info(id, name, description, manager,
+                                                         projects::record_variables(*record), false);
     } else {
         if (projects.contains(id)) {
             dialogs_.warning(this, "错误", "项目编号已存在");

@@ -30,7 +30,7 @@ QLabel* value_label(const char* object_name) {
 
 } // namespace
 
-ProjectTab::ProjectTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+ProjectTab::ProjectTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
     init_ui();
     update_ui();
@@ -120,12 +120,12 @@ void ProjectTab::on_project_selected(QListWidgetItem* item) {
     if (!found)
         return;
     const ordered_json& record = *found;
-    project_id_label_->setText(to_qt(record_text(record, "id")));
-    project_name_label_->setText(to_qt(record_text(record, "name")));
-    project_desc_label_->setText(to_qt(record_text(record, "description")));
-    project_manager_label_->setText(to_qt(record_text(record, "manager")));
-    project_create_time_label_->setText(to_qt(record_text(record, "create_time")));
-    variable_editor_->set_variables(record_variables(record), id);
+    project_id_label_->setText(to_qt(projects::record_text(record, "id")));
+    project_name_label_->setText(to_qt(projects::record_text(record, "name")));
+    project_desc_label_->setText(to_qt(projects::record_text(record, "description")));
+    project_manager_label_->setText(to_qt(projects::record_text(record, "manager")));
+    project_create_time_label_->setText(to_qt(projects::record_text(record, "create_time")));
+    variable_editor_->set_variables(projects::record_variables(record), id);
 }
 
 void ProjectTab::add_project() {

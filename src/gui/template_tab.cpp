@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 
-TemplateTab::TemplateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+TemplateTab::TemplateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
     init_ui();
     update_ui();
@@ -93,7 +93,8 @@ void TemplateTab::remove_template() {
     const QString name = item->text();
     if (!dialogs_.question(this, "确认删除", "确定要删除模板 '" + name + "' 吗？", QMessageBox::No))
         return;
-    const TemplateRemoval removal = remove_template_file(document_generator_.template_dir(), path_to_std(name));
+    const template_library::TemplateRemoval removal =
+        template_library::remove_template_file(document_generator_.template_dir(), path_to_std(name));
     if (!removal.removed()) {
         dialogs_.warning(this, "错误", "删除模板失败: " + to_qt(removal.message()));
         return;
@@ -122,7 +123,8 @@ void TemplateTab::batch_remove_templates() {
         int success_count = 0;
         QStringList failures;
         for (const QString& name : names) {
-            const TemplateRemoval removal = remove_template_file(folder, path_to_std(name));
+            const template_library::TemplateRemoval removal =
+                template_library::remove_template_file(folder, path_to_std(name));
             if (removal.removed())
                 ++success_count;
             else

@@ -85,7 +85,7 @@ void VariableEditor::set_variables(const ordered_json& variables, const std::str
     if (!variables.is_object())
         return;
     for (auto it = variables.begin(); it != variables.end(); ++it)
-        add_row(to_qt(it.key()), to_qt(value_text(*it)));
+        add_row(to_qt(it.key()), to_qt(projects::value_text(*it)));
 }
 
 void VariableEditor::add_row(const QString& key, const QString& value) {
@@ -180,7 +180,7 @@ void VariableEditor::paste_table_data() {
 
 void VariableEditor::import_text(const std::string& clipboard_text) {
     int count = 0;
-    for (const auto& [name, value] : parse_pasted_rows(clipboard_text)) {
+    for (const auto& [name, value] : projects::parse_pasted_rows(clipboard_text)) {
         int found = -1;
         for (int row = 0; row < variable_table_->rowCount() && found < 0; ++row) {
             const QTableWidgetItem* item = variable_table_->item(row, 0);
@@ -207,18 +207,20 @@ void VariableEditor::save_variables() {
         dialogs_.warning(this, "警告", "请先选择一个项目");
         return;
     }
-    std::vector<VariableRow> rows;
+    std::vector<projects::VariableRow> rows;
     for (int row = 0; row < variable_table_->rowCount(); ++row) {
         const QTableWidgetItem* name_item = variable_table_->item(row, 0);
         const QTableWidgetItem* value_item = variable_table_->item(row, 1);
         if (name_item && value_item)
             rows.emplace_back(to_std(name_item->text()), to_std(value_item->text()));
     }
-    const SaveOutcome outcome =
-        parent_.document_generator().update_variables(*project_id_, variables_from_rows(rows));
+    const projects::SaveOutcome outcome =
+        parent_.document_generator().update_variables(*project_id_, projects::variables_from_rows(rows));
     if (!outcome) {
         // A failed write leaves the previous table in memory; its message says why.
-        dialogs_.warning(this, "错误", outcome.status == SaveOutcome::NoSuchProject ? "变量保存失败" : to_qt(outcome.message));
+        dialogs_.warning(this, "错误",
+                         outcome.status == projects::SaveOutcome::NoSuchProject ? "变量保存失败"
+                                                                                : to_qt(outcome.message));
         return;
     }
     parent_.update_ui();
@@ -237,7 +239,7 @@ void VariableEditor::refresh_variables() {
         return;
     }
     const std::string id = *project_id_;
-    set_variables(record_variables(*record), id);
+    set_variables(projects::record_variables(*record), id);
     _update_status("变量已刷新");
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace projects {
+
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
@@ -172,3 +174,5 @@ void JsonStore::keep_broken_file() {
     broken_ = false;
     *out_ << "提示: 无法读取的原文件已保留为: " << kept.string() << std::endl;
 }
+
+} // namespace projects

@@ -9,6 +9,8 @@
 
 #include "common/file_util.h"
 
+namespace projects {
+
 // What reading a JSON store file gave: the top-level object, or a description of why it could not be used.
 struct StoreLoad {
     nlohmann::ordered_json value = nlohmann::ordered_json::object();
@@ -58,3 +60,5 @@ private:
     fileutil::Clock clock_;
     bool broken_ = false;
 };
+
+} // namespace projects

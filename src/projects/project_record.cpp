@@ -2,6 +2,8 @@
 
 #include "projects/json_store.h"
 
+namespace projects {
+
 using nlohmann::ordered_json;
 
 ordered_json make_project_record(const std::string& id, const std::string& name, const std::string& description,
@@ -45,3 +47,5 @@ ordered_json& variables_for_update(ordered_json& record) {
         variables = ordered_json::object();
     return variables;
 }
+
+} // namespace projects

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace projects {
+
 // A new project record with its six keys in their order.
 nlohmann::ordered_json make_project_record(const std::string& id, const std::string& name,
                                            const std::string& description, const std::string& manager,
@@ -21,3 +23,5 @@ const nlohmann::ordered_json& record_variables(const nlohmann::ordered_json& rec
 // The variable map of a record about to change: a record that is not an object becomes an empty one, and a missing
 // or malformed `variables` becomes an empty map (a new key comes last).
 nlohmann::ordered_json& variables_for_update(nlohmann::ordered_json& record);
+
+} // namespace projects

@@ -4,6 +4,8 @@
 
 #include "common/system_error_text.h"
 
+namespace projects {
+
 namespace fs = std::filesystem;
 
 ProjectStore::ProjectStore(const std::string& app_dir, std::ostream& out, fileutil::Clock clock)
@@ -25,3 +27,5 @@ SaveOutcome ProjectStore::save(const ProjectTable& table) {
         return failed;
     }
 }
+
+} // namespace projects

@@ -10,6 +10,8 @@
 #include "projects/project_record.h"
 #include "projects/project_table.h"
 
+namespace projects {
+
 // How a change to the project table ended: saved, refused because the project is unknown, or kept out of memory
 // because projects.json could not be written (`message` then says why, "保存项目时出错: {error}").
 struct SaveOutcome {
@@ -42,3 +44,5 @@ private:
     JsonStore file_;
     std::ostream* out_;
 };
+
+} // namespace projects

@@ -2,10 +2,11 @@
 
 #include <utility>
 
+namespace projects {
+
 using nlohmann::ordered_json;
 
-ProjectTable::ProjectTable(ordered_json table)
-    : table_(table.is_object() ? std::move(table) : ordered_json::object()) {
+ProjectTable::ProjectTable(ordered_json table) : table_(table.is_object() ? std::move(table) : ordered_json::object()) {
     index_.reserve(table_.size());
     reindex_from(0);
 }
@@ -47,3 +48,5 @@ std::size_t ProjectTable::erase(const std::string& id) {
     reindex_from(position);
     return 1;
 }
+
+} // namespace projects

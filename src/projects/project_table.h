@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace projects {
+
 // The project table: project id to record, in insertion order, exactly the top-level object of projects.json.
 // Iteration gives `it.key()` and the record like an ordered_json object; ids are looked up through a hash index,
 // so finding a project does not grow with the table. Keys cannot change in place, records can.
@@ -50,11 +52,13 @@ private:
     std::unordered_map<std::string, std::size_t> index_; // id to position in table_
 };
 
+} // namespace projects
+
 namespace nlohmann {
 
 // A table converts to JSON as its object, so it compares with and copies into ordered_json.
-template <> struct adl_serializer<ProjectTable> {
-    template <class Json> static void to_json(Json& json, const ProjectTable& table) { json = table.json(); }
+template <> struct adl_serializer<projects::ProjectTable> {
+    template <class Json> static void to_json(Json& json, const projects::ProjectTable& table) { json = table.json(); }
 };
 
 } // namespace nlohmann

@@ -2,6 +2,8 @@
 
 #include "common/unicode_text.h"
 
+namespace projects {
+
 std::vector<VariableRow> parse_pasted_rows(const std::string& text) {
     const std::string whole = text::trim(text);
     std::vector<VariableRow> rows;
@@ -33,3 +35,5 @@ nlohmann::ordered_json variables_from_rows(const std::vector<VariableRow>& rows)
     }
     return variables;
 }
+
+} // namespace projects

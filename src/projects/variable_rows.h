@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace projects {
+
 // One row of the variable editor, or of pasted table text: a name and a value.
 using VariableRow = std::pair<std::string, std::string>;
 
@@ -17,3 +19,5 @@ std::vector<VariableRow> parse_pasted_rows(const std::string& text);
 // The variable map that a table of rows saves as: names and values trimmed, rows with an empty name or value
 // dropped, a repeated name keeping its first place and taking the later value.
 nlohmann::ordered_json variables_from_rows(const std::vector<VariableRow>& rows);
+
+} // namespace projects

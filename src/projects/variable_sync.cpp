@@ -2,6 +2,8 @@
 
 #include "projects/project_record.h"
 
+namespace projects {
+
 using nlohmann::ordered_json;
 
 VariableChanges compute_variable_changes(const ordered_json& old_map, const ordered_json& new_map) {
@@ -28,3 +30,5 @@ void apply_variable_changes(ordered_json& record, const VariableChanges& changes
     for (const auto& name : changes.deleted)
         vars.erase(name);
 }
+
+} // namespace projects

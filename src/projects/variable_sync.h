@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace projects {
+
 // What saving one project's variables changes, to be carried over to the other projects.
 struct VariableChanges {
     nlohmann::ordered_json changed = nlohmann::ordered_json::object(); // new or changed entries, in the new map's order
@@ -26,3 +28,5 @@ void sync_variables_to_other_projects(Table& projects, const std::string& source
         if (it.key() != source_id)
             apply_variable_changes(*it, changes);
 }
+
+} // namespace projects

@@ -3,6 +3,8 @@
 #include "common/free_name.h"
 #include "common/system_error_text.h"
 
+namespace template_library {
+
 namespace fs = std::filesystem;
 
 bool is_template_name(const std::string& name) {
@@ -64,3 +66,5 @@ TemplateRemoval remove_template_file(const fs::path& folder, const std::string& 
         removal.status = TemplateRemoval::Failed;
     return removal;
 }
+
+} // namespace template_library

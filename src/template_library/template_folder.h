@@ -7,6 +7,8 @@
 
 #include <nlohmann/ordered_map.hpp>
 
+namespace template_library {
+
 // Template name (file name, ".docx" included) to full path, in directory-listing order.
 using TemplateList = nlohmann::ordered_map<std::string, std::string>;
 
@@ -41,3 +43,5 @@ struct TemplateRemoval {
 
 // Deletes the template `name` in `folder`: whatever stands at that name goes, file or not.
 TemplateRemoval remove_template_file(const std::filesystem::path& folder, const std::string& name);
+
+} // namespace template_library

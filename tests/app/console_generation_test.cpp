@@ -17,8 +17,8 @@ namespace {
 std::string rendered_text(const fs::path& docx, const fs::path& work) {
     if (!libreoffice_convert({docx}, "pdf", work, work))
         return "<conversion failed>";
-    const std::string cmd = "pdftotext -layout '" + (work / docx.stem()).string() + ".pdf' '" +
-                            (work / "out.txt").string() + "'";
+    const std::string cmd =
+        "pdftotext -layout '" + (work / docx.stem()).string() + ".pdf' '" + (work / "out.txt").string() + "'";
     if (std::system(cmd.c_str()) != 0)
         return "<conversion failed>";
     return read_text(work / "out.txt");

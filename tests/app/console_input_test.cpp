@@ -8,35 +8,35 @@ TEST(ParseListIndex, ReadsWholeDecimalNumbers) {
     struct Case {
         const char* label;
         const char* entry;
-        ListIndex::Kind kind;
+        app::ListIndex::Kind kind;
         std::size_t index;
     } cases[] = {
-        {"one is the first", "1", ListIndex::Valid, 0},
-        {"last", "3", ListIndex::Valid, 2},
-        {"white space around", " \t2\u3000", ListIndex::Valid, 1},
-        {"plus sign", "+2", ListIndex::Valid, 1},
-        {"full-width digits", "\uFF12", ListIndex::Valid, 1},
-        {"Arabic-Indic digits", "\u0663", ListIndex::Valid, 2},
-        {"leading zeros", "0003", ListIndex::Valid, 2},
-        {"zero", "0", ListIndex::OutOfRange, 0},
-        {"negative", "-1", ListIndex::OutOfRange, 0},
-        {"minus zero", "-0", ListIndex::OutOfRange, 0},
-        {"past the end", "4", ListIndex::OutOfRange, 0},
-        {"25 digits", "1234567890123456789012345", ListIndex::OutOfRange, 0},
-        {"empty", "", ListIndex::NotANumber, 0},
-        {"blank", "   ", ListIndex::NotANumber, 0},
-        {"letters", "a", ListIndex::NotANumber, 0},
-        {"decimal fraction", "1.0", ListIndex::NotANumber, 0},
-        {"sign alone", "-", ListIndex::NotANumber, 0},
-        {"inner blank", "1 2", ListIndex::NotANumber, 0},
-        {"two signs", "+-1", ListIndex::NotANumber, 0},
-        {"superscript two is not a decimal digit", "\u00B2", ListIndex::NotANumber, 0},
+        {"one is the first", "1", app::ListIndex::Valid, 0},
+        {"last", "3", app::ListIndex::Valid, 2},
+        {"white space around", " \t2\u3000", app::ListIndex::Valid, 1},
+        {"plus sign", "+2", app::ListIndex::Valid, 1},
+        {"full-width digits", "\uFF12", app::ListIndex::Valid, 1},
+        {"Arabic-Indic digits", "\u0663", app::ListIndex::Valid, 2},
+        {"leading zeros", "0003", app::ListIndex::Valid, 2},
+        {"zero", "0", app::ListIndex::OutOfRange, 0},
+        {"negative", "-1", app::ListIndex::OutOfRange, 0},
+        {"minus zero", "-0", app::ListIndex::OutOfRange, 0},
+        {"past the end", "4", app::ListIndex::OutOfRange, 0},
+        {"25 digits", "1234567890123456789012345", app::ListIndex::OutOfRange, 0},
+        {"empty", "", app::ListIndex::NotANumber, 0},
+        {"blank", "   ", app::ListIndex::NotANumber, 0},
+        {"letters", "a", app::ListIndex::NotANumber, 0},
+        {"decimal fraction", "1.0", app::ListIndex::NotANumber, 0},
+        {"sign alone", "-", app::ListIndex::NotANumber, 0},
+        {"inner blank", "1 2", app::ListIndex::NotANumber, 0},
+        {"two signs", "+-1", app::ListIndex::NotANumber, 0},
+        {"superscript two is not a decimal digit", "\u00B2", app::ListIndex::NotANumber, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const ListIndex result = parse_list_index(c.entry, 3);
+        const app::ListIndex result = app::parse_list_index(c.entry, 3);
         EXPECT_EQ(result.kind, c.kind);
-        if (c.kind == ListIndex::Valid) {
+        if (c.kind == app::ListIndex::Valid) {
             EXPECT_EQ(result.index, c.index);
         }
     }
@@ -59,7 +59,7 @@ TEST(ConsoleInput, VariableLines) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.line);
-        const auto entry = parse_variable_line(r.line);
+        const auto entry = app::parse_variable_line(r.line);
         ASSERT_EQ(entry.has_value(), r.name != nullptr);
         if (entry) {
             EXPECT_EQ(entry->first, r.name);

@@ -1,5 +1,6 @@
 #include "docx/document.h"
 
+#include "common/system_error_text.h"
 #include "docx/docx_fixture.h"
 #include "docx/errors.h"
 #include "support/temp_dir.h"
@@ -267,7 +268,8 @@ TEST(DocumentSave, FailureWhenClosingTheArchiveIsDiscarded) {
         } catch (const docx::PackageError& e) {
             const std::string message = e.what();
             EXPECT_NE(message.find((folder / c.name).string()), std::string::npos) << message;
-            EXPECT_NE(message.find(std::make_error_code(c.cause).message()), std::string::npos) << message;
+            EXPECT_NE(message.find(fileutil::error_reason(std::make_error_code(c.cause))), std::string::npos)
+                << message;
         }
         if (std::filesystem::exists(folder))
             EXPECT_TRUE(std::filesystem::is_empty(folder));

@@ -9,7 +9,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::string ids_of(const ProjectTable& table) {
+std::string ids_of(const projects::ProjectTable& table) {
     std::string ids;
     for (auto it = table.begin(); it != table.end(); ++it)
         ids += it.key() + ";";
@@ -17,7 +17,7 @@ std::string ids_of(const ProjectTable& table) {
 }
 
 TEST(ProjectTable, KeepsInsertionOrderThroughInsertAndErase) {
-    ProjectTable table(ordered_json::parse(R"({"c":{"n":1},"a":{"n":2},"b":{"n":3}})"));
+    projects::ProjectTable table(ordered_json::parse(R"({"c":{"n":1},"a":{"n":2},"b":{"n":3}})"));
     EXPECT_EQ(ids_of(table), "c;a;b;");
     table["d"] = ordered_json::object();
     table["a"]["n"] = 9;
@@ -37,7 +37,7 @@ TEST(ProjectTable, KeepsInsertionOrderThroughInsertAndErase) {
 
 TEST(ProjectTable, ConvertsToAndFromJson) {
     const ordered_json json = ordered_json::parse(R"({"x":{},"y":{}})");
-    ProjectTable table = json;
+    projects::ProjectTable table = json;
     const ordered_json back = table;
     EXPECT_EQ(back, json);
     EXPECT_EQ(table, json);
@@ -49,7 +49,7 @@ TEST(ProjectTable, ConvertsToAndFromJson) {
 TEST(ProjectTable, LoadingKeepsFileOrderAndTheLaterValueOfARepeatedId) {
     testing_support::TempDir dir;
     testing_support::write_text(dir / "projects.json", R"({"b":{"v":1},"a":[1,{"k":2}],"b":{"v":2},"c":null})");
-    const StoreLoad loaded = load_json_object_file(dir / "projects.json");
+    const projects::StoreLoad loaded = projects::load_json_object_file(dir / "projects.json");
     ASSERT_FALSE(loaded.unusable());
     EXPECT_EQ(loaded.value.dump(), R"({"b":{"v":2},"a":[1,{"k":2}],"c":null})");
     EXPECT_EQ(loaded.value, ordered_json::parse(R"({"b":{"v":1},"a":[1,{"k":2}],"b":{"v":2},"c":null})"));

@@ -10,7 +10,7 @@ TEST(VariableRows, PastedTextGivesTrimmedRows) {
     struct Case {
         const char* label;
         std::string text;
-        std::vector<VariableRow> rows;
+        std::vector<projects::VariableRow> rows;
     };
     const Case cases[] = {
         {"two rows", "a\t1\nb\t2", {{"a", "1"}, {"b", "2"}}},
@@ -27,14 +27,14 @@ TEST(VariableRows, PastedTextGivesTrimmedRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(parse_pasted_rows(c.text), c.rows);
+        EXPECT_EQ(projects::parse_pasted_rows(c.text), c.rows);
     }
 }
 
 TEST(VariableRows, TableRowsGiveTheSavedMap) {
     struct Case {
         const char* label;
-        std::vector<VariableRow> rows;
+        std::vector<projects::VariableRow> rows;
         const char* map;
     };
     const Case cases[] = {
@@ -47,7 +47,7 @@ TEST(VariableRows, TableRowsGiveTheSavedMap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(variables_from_rows(c.rows).dump(), c.map);
+        EXPECT_EQ(projects::variables_from_rows(c.rows).dump(), c.map);
     }
 }
 
