@@ -1,11 +1,12 @@
 // Times document generation on templates of about 2, 50 and 500 pages and measures its peak memory, beside the bare
 // minimum that any engine must do on the same file: open the zip, inflate and parse the main part and the header and
 // footer parts, replace inside each w:t, serialise, deflate at zlib's default level and write the zip, copying every
-// other entry raw.
+// other entry raw. The template check (generation::inspect_template) is timed beside generation on the same file.
 //
 // Usage: generation_bench [repetitions]   (default 5; the median time is reported)
 
 #include "generation/document_generation.h"
+#include "generation/template_inspection.h"
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -210,6 +211,12 @@ void engine(const fs::path& template_path, const fs::path& out_folder) {
         throw std::runtime_error(result.second);
 }
 
+void check(const fs::path& template_path) {
+    const generation::InspectionReport report = generation::inspect_template(template_path, variables());
+    if (report.found() == 0)
+        throw std::runtime_error("check found nothing");
+}
+
 struct XmlWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -342,12 +349,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path dir = pattern;
-    std::printf("%-8s %9s %9s %10s %10s %6s %10s %10s %7s %7s\n", "size", "file KiB", "XML KiB", "engine ms", "bare ms",
-                "ratio", "engine KiB", "bare KiB", "eng/XML", "bare/XML");
+    std::printf("%-8s %9s %9s %10s %10s %6s %10s %10s %7s %7s %9s %9s\n", "size", "file KiB", "XML KiB", "engine ms",
+                "bare ms", "ratio", "engine KiB", "bare KiB", "eng/XML", "bare/XML", "check ms", "chk/eng");
     for (const auto& [label, pages] :
          std::vector<std::pair<const char*, int>>{{"small", 2}, {"medium", 50}, {"large", 500}}) {
         const Template t = make_template(dir / (std::string(label) + ".docx"), pages);
-        std::vector<double> engine_times, bare_times;
+        std::vector<double> engine_times, bare_times, check_times;
         for (int i = 0; i < repetitions; ++i) {
             const fs::path out = dir / ("out_" + std::to_string(i));
             fs::create_directories(out);
@@ -365,11 +372,14 @@ int main(int argc, char** argv) {
         const long engine_kib = peak_kib([&] { engine(t.path, dir / "mem"); });
         const long bare_kib = peak_kib([&] { bare_minimum(t.path, dir / "mem"); });
         fs::remove_all(dir / "mem");
-        const double e = median(engine_times) * 1000, b = median(bare_times) * 1000;
+        // The check is timed last, so the memory figures above are measured as they always were.
+        for (int i = 0; i < repetitions; ++i)
+            check_times.push_back(seconds([&] { check(t.path); }));
+        const double e = median(engine_times) * 1000, b = median(bare_times) * 1000, c = median(check_times) * 1000;
         const double xml_kib = static_cast<double>(t.xml_bytes) / 1024;
-        std::printf("%-8s %9.0f %9.0f %10.1f %10.1f %6.2f %10ld %10ld %7.2f %7.2f\n", label,
+        std::printf("%-8s %9.0f %9.0f %10.1f %10.1f %6.2f %10ld %10ld %7.2f %7.2f %9.1f %9.2f\n", label,
                     static_cast<double>(fs::file_size(t.path)) / 1024, xml_kib, e, b, e / b, engine_kib, bare_kib,
-                    engine_kib / xml_kib, bare_kib / xml_kib);
+                    engine_kib / xml_kib, bare_kib / xml_kib, c, c / e);
     }
     fs::remove_all(dir);
     return 0;

@@ -10,10 +10,18 @@
 
 #include "common/file_util.h"
 #include "common/result.h"
+#include "generation/document_generation.h"
+#include "generation/template_inspection.h"
 #include "projects/project_store.h"
 #include "template_library/template_folder.h"
 
 namespace app {
+
+// A template check: (true, the template's path) with the report, or (false, message) with an empty report.
+struct TemplateCheck {
+    Result result;
+    generation::InspectionReport report;
+};
 
 // The core object: holds the settings, the project table and the template list, and forwards each operation to
 // the layer that owns its rules. Both front ends use one instance for the life of the process.
@@ -98,6 +106,15 @@ public:
     // diagnostic lines in window mode; returns (true, path written) or (false, message).
     Result generate_document(const std::string& project_id, const std::string& template_name,
                              std::optional<std::string> output_name = std::nullopt, bool cli_mode = true);
+    // The same, with what the generation did (a copied template, names left, replacement counts).
+    generation::GenerationOutcome generate_document_outcome(const std::string& project_id,
+                                                            const std::string& template_name,
+                                                            std::optional<std::string> output_name = std::nullopt,
+                                                            bool cli_mode = true);
+    // What generating the template for the project would replace and leave, without writing anything; asks and
+    // prints nothing. Refuses an unknown project or template as generate_document does; an unreadable template
+    // gives "检查模板失败: {error}".
+    TemplateCheck check_template(const std::string& project_id, const std::string& template_name);
     // Console choice 4: prints both lists, asks for a project and a template by number, prints the outcome; returns
     // nothing.
     void batch_process_documents();

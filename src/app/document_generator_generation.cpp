@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/console_input.h"
+#include "common/system_error_text.h"
 #include "generation/document_generation.h"
 
 namespace app {
@@ -20,27 +21,59 @@ generation::VariableMap variables_of(const ordered_json& record) {
     return variables;
 }
 
+// Why a generation or a check of the template for the project cannot start, or nothing when both exist.
+std::optional<std::string> unknown_input(const projects::ProjectTable& projects,
+                                         const template_library::TemplateList& templates, const std::string& project_id,
+                                         const std::string& template_name) {
+    if (!projects.contains(project_id))
+        return "项目编号 '" + project_id + "' 不存在";
+    if (templates.find(template_name) == templates.end())
+        return "模板 '" + template_name + "' 不存在";
+    return std::nullopt;
+}
+
 } // namespace
 
 Result DocumentGenerator::generate_document(const std::string& project_id, const std::string& template_name,
                                             std::optional<std::string> output_name, bool cli_mode) {
-    const ordered_json* record = projects.find(project_id);
-    if (!record)
-        return refusal("项目编号 '" + project_id + "' 不存在", cli_mode);
-    const auto tmpl = templates.find(template_name);
-    if (tmpl == templates.end())
-        return refusal("模板 '" + template_name + "' 不存在", cli_mode);
+    return generate_document_outcome(project_id, template_name, std::move(output_name), cli_mode).result;
+}
 
+generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const std::string& project_id,
+                                                                           const std::string& template_name,
+                                                                           std::optional<std::string> output_name,
+                                                                           bool cli_mode) {
+    if (const auto refused = unknown_input(projects, templates, project_id, template_name))
+        return refusal(*refused, cli_mode);
+
+    const ordered_json& record = *projects.find(project_id);
     generation::GenerationRequest request;
     request.project_id = project_id;
     request.template_name = template_name;
-    request.template_path = tmpl->second;
+    request.template_path = templates.find(template_name)->second;
     request.save_path = save_path();
-    request.project_name = projects::record_text(*record, "name");
-    request.variables = variables_of(*record);
+    request.project_name = projects::record_text(record, "name");
+    request.variables = variables_of(record);
     request.output_name = output_name.value_or("");
     request.cli_mode = cli_mode;
-    return generation::generate_document(request, out(), clock_);
+    return generation::generate_document_outcome(request, out(), clock_);
+}
+
+TemplateCheck DocumentGenerator::check_template(const std::string& project_id, const std::string& template_name) {
+    TemplateCheck check;
+    if (const auto refused = unknown_input(projects, templates, project_id, template_name)) {
+        check.result = {false, *refused};
+        return check;
+    }
+    const std::string template_path = templates.find(template_name)->second;
+    try {
+        check.report = generation::inspect_template(template_path, variables_of(*projects.find(project_id)));
+        check.result = {true, template_path};
+    } catch (const std::exception& e) {
+        check.report = {};
+        check.result = {false, "检查模板失败: " + fileutil::describe_error(e)};
+    }
+    return check;
 }
 
 void DocumentGenerator::batch_process_documents() {

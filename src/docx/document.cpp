@@ -2,7 +2,9 @@
 
 #include "docx/errors.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace docx {
@@ -45,6 +47,21 @@ std::string percent_decode(const std::string& s) {
         }
     }
     return out;
+}
+
+std::string lower_ascii(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    return out;
+}
+
+// application/xml, text/xml and every "+xml" type (WordprocessingML parts, relationships, SVG ...).
+bool is_xml_content_type(std::string_view type) {
+    std::string t = lower_ascii(type.substr(0, type.find(';')));
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.pop_back();
+    return t == "application/xml" || t == "text/xml" || ends_with(t, "+xml");
 }
 
 } // namespace
@@ -170,7 +187,7 @@ std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const St
     return std::nullopt;
 }
 
-std::vector<Section> Document::sections() {
+std::vector<pugi::xml_node> Document::section_properties() const {
     const WordNames& w = main_->names();
     std::vector<pugi::xml_node> properties;
     for (pugi::xml_node c = body_.first_child(); c; c = c.next_sibling())
@@ -179,6 +196,54 @@ std::vector<Section> Document::sections() {
                 properties.push_back(s);
     // The last section's properties sit at the end of the body; without them the section still exists.
     properties.push_back(w.child(body_, "sectPr"));
+    return properties;
+}
+
+std::vector<StoryReference> Document::story_references() const {
+    const WordNames& w = main_->names();
+    const std::vector<pugi::xml_node> properties = section_properties();
+    std::vector<StoryReference> out;
+    for (std::size_t section = 0; section < properties.size(); ++section) {
+        for (pugi::xml_node ref = properties[section].first_child(); ref; ref = ref.next_sibling()) {
+            const bool footer = w.is(ref, kFooter.reference);
+            if (!footer && !w.is(ref, kHeader.reference))
+                continue;
+            const std::string id = ref.attribute(w.rel_name("id").c_str()).value();
+            for (const auto& rel : relationships_)
+                if (rel.id == id && !rel.external) {
+                    out.push_back(
+                        {section, footer, w.attribute(ref, "type").value(), resolve_target(main_->name(), rel.target)});
+                    break;
+                }
+        }
+    }
+    return out;
+}
+
+std::vector<StoryLink> Document::story_links() const {
+    static const char* const kinds[] = {"header", "footer", "footnotes", "endnotes", "comments", "glossaryDocument"};
+    std::vector<StoryLink> out;
+    for (const auto& rel : relationships_) {
+        if (rel.external)
+            continue;
+        const std::string kind = rel.type.substr(rel.type.rfind('/') + 1);
+        bool text_part = false;
+        for (const char* k : kinds)
+            text_part = text_part || kind == k;
+        if (!text_part)
+            continue;
+        const std::string name = resolve_target(main_->name(), rel.target);
+        bool seen = false;
+        for (const auto& link : out)
+            seen = seen || link.part_name == name;
+        if (!seen)
+            out.push_back({kind, name});
+    }
+    return out;
+}
+
+std::vector<Section> Document::sections() {
+    const std::vector<pugi::xml_node> properties = section_properties();
 
     std::vector<Section> sections;
     std::optional<HeaderFooter> header;
@@ -193,7 +258,41 @@ std::vector<Section> Document::sections() {
     return sections;
 }
 
+std::vector<std::string> Document::xml_part_names() {
+    std::set<std::string> xml_extensions = {"xml", "rels"};
+    std::set<std::string> xml_overrides; // lower-case part names without the leading slash
+    if (const auto types = package_.find_entry("[Content_Types].xml")) {
+        const XmlPart& part = load_part(*types);
+        for (pugi::xml_node n = part.root().first_child(); n; n = n.next_sibling()) {
+            if (n.type() != pugi::node_element || !is_xml_content_type(n.attribute("ContentType").value()))
+                continue;
+            const std::string_view kind = local_name(n.name());
+            if (kind == "Default")
+                xml_extensions.insert(lower_ascii(n.attribute("Extension").value()));
+            else if (kind == "Override")
+                xml_overrides.insert(lower_ascii(resolve_target("", n.attribute("PartName").value())));
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& name : package_.entry_names()) {
+        if (name.empty() || name.back() == '/')
+            continue; // a folder entry holds no data
+        const std::string lower = lower_ascii(name);
+        const auto dot = lower.rfind('.');
+        const bool by_extension = dot != std::string::npos && lower.find('/', dot) == std::string::npos &&
+                                  xml_extensions.count(lower.substr(dot + 1));
+        if (by_extension || xml_overrides.count(lower))
+            names.push_back(name);
+    }
+    return names;
+}
+
 void Document::save(const std::filesystem::path& path) {
+    // Loaded parts were checked when they were parsed; the others are checked one at a time and dropped again.
+    for (const auto& name : xml_part_names())
+        if (parts_.find(name) == parts_.end())
+            check_xml_part(name, package_.read(name));
+
     std::map<std::string, std::string> replacements;
     for (const auto& [name, part] : parts_)
         if (part->dirty())

@@ -5,6 +5,7 @@
 #include "docx/xml_part.h"
 #include "docx/zip_package.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,6 +22,8 @@ public:
 
     std::vector<Paragraph> paragraphs() const { return child_paragraphs(part_->root(), part_); }
     std::vector<Table> tables() const { return child_tables(part_->root(), part_); }
+    // The part that holds the story.
+    XmlPart& part() const { return *part_; }
 
 private:
     XmlPart* part_;
@@ -40,6 +43,21 @@ struct Relationship {
     bool external = false;
 };
 
+// A header or footer reference of one section, whatever its type.
+struct StoryReference {
+    std::size_t section = 0; // position of the section in document order
+    bool footer = false;
+    std::string type;      // "default", "first", "even" as written
+    std::string part_name; // the part the reference leads to
+};
+
+// A part that holds document text and that the main part links to: header, footer, footnotes, endnotes, comments or
+// glossaryDocument (the relationship type's last segment).
+struct StoryLink {
+    std::string kind;
+    std::string part_name;
+};
+
 // A word-processing document held in memory. The main part is found through the package relationships, headers
 // and footers through the main part's relationships. Saving writes only the parts that changed anew.
 class Document {
@@ -55,10 +73,22 @@ public:
     // footer part cannot be loaded.
     std::vector<Section> sections();
 
-    // Writes the document as a new file at `path`, which must not exist. Throws DocxError.
+    // Writes the document as a new file at `path`, which must not exist. Every XML part that is copied unchanged
+    // is checked first (it must parse), so a document that Word could not read is never written. Throws DocxError.
     void save(const std::filesystem::path& path);
+    // Entry names of the parts that hold XML, in archive order: by content type ([Content_Types].xml) or by the
+    // extensions .xml and .rels.
+    std::vector<std::string> xml_part_names();
 
     const std::string& main_part_name() const { return main_->name(); }
+    XmlPart& main_part() { return *main_; }
+    // Every header and footer reference of every section, in document order; references whose relationship is
+    // missing or external are left out. Loads no part.
+    std::vector<StoryReference> story_references() const;
+    // The text-holding parts the main part links to, in relationship order, each once. Loads no part.
+    std::vector<StoryLink> story_links() const;
+    // The XML part `name`, parsed on first use and shared with every other access. Throws DocxError.
+    XmlPart& xml_part(const std::string& name) { return load_part(name); }
 
     // What tells a header from a footer: reference element, root element, relationship type suffix, label.
     struct StoryKind {
@@ -72,6 +102,7 @@ private:
     explicit Document(ZipPackage package);
     XmlPart& load_part(const std::string& name);
     std::optional<HeaderFooter> reference(pugi::xml_node sect_pr, const StoryKind& kind);
+    std::vector<pugi::xml_node> section_properties() const;
 
     ZipPackage package_;
     std::map<std::string, std::unique_ptr<XmlPart>> parts_; // keyed by zip entry name

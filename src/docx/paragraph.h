@@ -24,6 +24,8 @@ public:
     // Appends a run without properties holding `text`.
     Run append_run(std::string_view text);
 
+    pugi::xml_node node() const { return node_; }
+
 private:
     pugi::xml_node node_;
     XmlPart* part_;

@@ -3,6 +3,7 @@
 #include "docx/errors.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace docx {
@@ -33,6 +34,86 @@ std::string prolog_break(std::string_view text) {
     const auto after = end + 2;
     const auto stop = text.find_first_not_of(" \t\r\n", after);
     return std::string(text.substr(after, (stop == std::string_view::npos ? text.size() : stop) - after));
+}
+
+// Where a part stops being XML text at the byte level, and why.
+struct BadByte {
+    std::size_t offset = std::string_view::npos;
+    const char* reason = "";
+};
+
+// The first byte that does not start a well-formed UTF-8 sequence (overlong forms, surrogates and code points past
+// U+10FFFF included) or that starts a character XML does not allow (C0 controls other than tab, line feed and
+// carriage return; U+FFFE, U+FFFF). The parser lets all of these through, Word and LibreOffice refuse them.
+BadByte first_bad_byte(const char* data, std::size_t size) {
+    const auto* s = reinterpret_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            // All eight bytes in 0x20..0x7F: no high bit, and none below 0x20 (a borrow sets a high bit).
+            if (((word | (word - 0x2020202020202020ull)) & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return {i, "不允许的控制字符"};
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return {i, "不是有效的 UTF-8 字节"};
+        }
+        if (size - i < length || s[i + 1] < low || s[i + 1] > high)
+            return {i, "不是有效的 UTF-8 字节"};
+        for (std::size_t k = 2; k < length; ++k)
+            if ((s[i + k] & 0xC0) != 0x80)
+                return {i, "不是有效的 UTF-8 字节"};
+        if (c == 0xEF && s[i + 1] == 0xBF && s[i + 2] >= 0xBE)
+            return {i, "不允许的字符 U+FFFE 或 U+FFFF"};
+        i += length;
+    }
+    return {};
+}
+
+// Refuses a part that the parser reads as UTF-8 but that holds bytes which are no XML text: the parser would keep
+// them, and a part written with them is no XML that Word or LibreOffice reads.
+void refuse_bad_bytes(const std::string& name, const char* data, std::size_t size) {
+    const BadByte bad = first_bad_byte(data, size);
+    if (bad.offset == std::string_view::npos)
+        return;
+    // Only now is it worth asking how the parser reads the part: UTF-16 and Latin-1 parts are converted by it and
+    // checked no further here.
+    pugi::xml_document probe;
+    if (probe.load_buffer(data, size, pugi::parse_minimal).encoding != pugi::encoding_utf8)
+        return;
+    throw FormatError("解析部件 " + name + " 失败: XML 格式错误（" + bad.reason + "，位置 " +
+                      std::to_string(bad.offset) + "）");
+}
+
+void check_parse(const std::string& name, const pugi::xml_document& doc, const pugi::xml_parse_result& result) {
+    if (!result)
+        throw FormatError("解析部件 " + name + " 失败: XML 格式错误（" + result.description() + "，位置 " +
+                          std::to_string(result.offset) + "）");
+    if (!doc.document_element())
+        throw FormatError("解析部件 " + name + " 失败: 没有根元素");
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -79,23 +160,27 @@ pugi::xml_attribute WordNames::attribute(pugi::xml_node node, std::string_view l
     return {};
 }
 
+void check_xml_part(const std::string& name, EntryBytes bytes) {
+    refuse_bad_bytes(name, bytes.data.get(), bytes.size);
+    pugi::xml_document doc;
+    check_parse(name, doc, doc.load_buffer_inplace_own(bytes.data.release(), bytes.size, kParseFlags));
+}
+
 XmlPart::XmlPart(std::string name, EntryBytes bytes) : name_(std::move(name)) {
+    refuse_bad_bytes(name_, bytes.data.get(), bytes.size);
     prolog_break_ = prolog_break(std::string_view(bytes.data.get(), std::min<std::size_t>(bytes.size, 256)));
     // pugixml takes the buffer over and parses in place, so the part's text is held once.
     check(doc_.load_buffer_inplace_own(bytes.data.release(), bytes.size, kParseFlags));
 }
 
 XmlPart::XmlPart(std::string name, std::string_view text) : name_(std::move(name)) {
+    refuse_bad_bytes(name_, text.data(), text.size());
     prolog_break_ = prolog_break(text.substr(0, 256));
     check(doc_.load_buffer(text.data(), text.size(), kParseFlags));
 }
 
 void XmlPart::check(const pugi::xml_parse_result& result) {
-    if (!result)
-        throw FormatError("解析部件 " + name_ + " 失败: XML 格式错误（" + result.description() + "，位置 " +
-                          std::to_string(result.offset) + "）");
-    if (!doc_.document_element())
-        throw FormatError("解析部件 " + name_ + " 失败: 没有根元素");
+    check_parse(name_, doc_, result);
     encoding_ = result.encoding;
     names_ = WordNames(doc_.document_element());
 }

@@ -45,10 +45,15 @@ private:
     std::string r_; // "r:"
 };
 
+// Throws FormatError naming `name` unless `bytes` holds an XML part that parses: well-formed XML and, when the part
+// is read as UTF-8, well-formed UTF-8 of characters that XML allows (which the parser itself does not check).
+void check_xml_part(const std::string& name, EntryBytes bytes);
+
 // One XML part of the package, parsed in memory; marked dirty once changed so that only it is written anew.
 class XmlPart {
 public:
-    // Parses `bytes` (taking ownership). Throws FormatError naming the part and the position of a syntax error.
+    // Parses `bytes` (taking ownership). Throws FormatError naming the part and the position of a syntax error, of
+    // a byte that is not UTF-8 or of a character that XML does not allow.
     XmlPart(std::string name, EntryBytes bytes);
     // Parses text; for tests and for parts built in code.
     XmlPart(std::string name, std::string_view text);

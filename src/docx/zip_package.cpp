@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace docx {
@@ -78,7 +79,10 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
         zip_error_fini(&error);
         throw PackageError("读取 " + package.label_ + " 失败: " + message);
     }
-    zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // No ZIP_CHECKCONS: it refuses packages that word processors open (bytes after the end record, as some writers
+    // leave them). What of it matters is checked below (repeated names, entries claiming more than the file) and
+    // on read (data inside the file, size and CRC, limits).
+    zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
         std::string message = zip_error_strerror(&error);
         zip_error_fini(&error);
@@ -98,7 +102,34 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
             throw PackageError("读取 " + package.label_ + " 的条目名失败: " + archive_error(archive));
         package.names_.emplace_back(name);
     }
+    package.check_entries();
     return package;
+}
+
+void ZipPackage::check_entries() const {
+    // Part names compare case-insensitively, and libzip lets a repeated name through once it no longer checks the
+    // whole archive: the second entry would be neither read nor checked, only copied.
+    std::set<std::string> seen;
+    for (const auto& name : names_)
+        if (!seen.insert(lower_ascii(name)).second)
+            throw PackageError(label_ + " 不是有效的 .docx 文件（条目名重复: " + name + "）");
+
+    // Entries whose data overlap can inflate one stream many times over (a zip bomb that stays within every
+    // per-entry ratio). Entries that do not overlap cannot hold more compressed bytes together than the file, so
+    // with this bound everything inflated stays within the ratio limit of the file's size.
+    const std::uint64_t file_size = bytes_->size();
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive_.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            throw PackageError("读取 " + label_ + " 的条目 " + names_[i] + " 失败: " + archive_error(archive_.get()));
+        if ((st.valid & ZIP_STAT_COMP_SIZE) == 0)
+            continue;
+        if (st.comp_size > file_size - total)
+            throw PackageError(label_ + " 不是有效的 .docx 文件（条目数据超出文件或相互重叠）");
+        total += st.comp_size;
+    }
 }
 
 std::int64_t ZipPackage::index_of(const std::string& name) const {

@@ -57,6 +57,7 @@ private:
     };
     ZipPackage() = default;
     std::int64_t index_of(const std::string& name) const;
+    void check_entries() const;
 
     std::unique_ptr<std::string> bytes_; // libzip reads from this buffer until the archive is closed
     std::unique_ptr<zip, Closer> archive_;

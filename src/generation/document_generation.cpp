@@ -4,6 +4,7 @@
 #include "common/unicode_text.h"
 #include "docx/document.h"
 #include "docx/errors.h"
+#include "generation/document_fill.h"
 #include "generation/output_files.h"
 #include "generation/placeholder_replacer.h"
 
@@ -20,58 +21,6 @@ constexpr std::size_t kSampleParagraphs = 10;
 constexpr std::size_t kWarnedNames = 5;
 constexpr std::size_t kPreviewParagraphs = 3;
 constexpr std::size_t kPreviewLength = 200;
-
-// Runs replacement over the parts of the document in the order the rules give, printing the header and footer lines.
-class Traversal {
-public:
-    Traversal(const VariableMap& variables, bool cli_mode, std::ostream& out)
-        : variables_(variables), cli_mode_(cli_mode), out_(out) {}
-
-    bool run(docx::Document& document) {
-        for (docx::Paragraph& p : document.paragraphs())
-            visit(p);
-        for (const docx::Table& t : document.tables())
-            visit(t);
-        const std::vector<docx::Section> sections = document.sections();
-        for (const docx::Section& s : sections)
-            if (s.header)
-                visit(*s.header, "页眉中的占位符已替换");
-        for (const docx::Section& s : sections)
-            if (s.footer)
-                visit(*s.footer, "页脚中的占位符已替换");
-        return replaced_;
-    }
-
-private:
-    bool visit(docx::Paragraph& paragraph) {
-        const std::string text = paragraph.text();
-        if (text.empty())
-            return false;
-        const bool replaced = replace_placeholders_in_paragraph(paragraph, text, variables_, cli_mode_, out_);
-        replaced_ = replaced_ || replaced;
-        return replaced;
-    }
-
-    void visit(const docx::Table& table) {
-        for (const docx::Row& row : table.rows())
-            for (const docx::Cell& cell : row.cells())
-                for (docx::Paragraph& p : cell.paragraphs())
-                    visit(p);
-    }
-
-    void visit(const docx::HeaderFooter& story, const char* line) {
-        for (docx::Paragraph& p : story.paragraphs())
-            if (visit(p) && !cli_mode_)
-                out_ << line << '\n';
-        for (const docx::Table& t : story.tables())
-            visit(t);
-    }
-
-    const VariableMap& variables_;
-    bool cli_mode_;
-    std::ostream& out_;
-    bool replaced_ = false;
-};
 
 // The lines printed in window mode before the document is saved.
 void print_diagnostics(docx::Document& document, const VariableMap& variables, bool replaced,
@@ -157,8 +106,8 @@ std::string output_name_for(const GenerationRequest& request, const fileutil::Cl
     return request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
 }
 
-Result copy_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
-                     std::ostream& out) {
+GenerationOutcome copy_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
+                                std::ostream& out) {
     try {
         const fs::path written =
             write_new_file(folder, output_name_for(request, clock), [&](const fs::path&, const fs::path& temporary) {
@@ -166,32 +115,37 @@ Result copy_template(const GenerationRequest& request, const fs::path& folder, c
             });
         if (request.cli_mode)
             out << "文档生成成功（无变量替换）！保存路径: " << written.string() << '\n';
-        return {true, written.string()};
+        GenerationOutcome outcome(Result{true, written.string()});
+        outcome.copied = true;
+        return outcome;
     } catch (const std::exception& e) {
         const std::string message = "复制模板文件失败: " + fileutil::describe_error(e);
         if (request.cli_mode)
             out << message << '\n';
-        return {false, message};
+        return Result{false, message};
     }
 }
 
-Result fill_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
-                     std::ostream& out) {
+GenerationOutcome fill_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
+                                std::ostream& out) {
     try {
         docx::Document document = docx::Document::open(request.template_path);
         if (!request.cli_mode)
             out << "正在处理项目: " << request.project_id << ", 模板: " << request.template_name << '\n';
-        const bool replaced = Traversal(request.variables, request.cli_mode, out).run(document);
+        FillResult fill = fill_document(document, request.variables, request.cli_mode, out);
 
         const fs::path written = write_new_file(
             folder, output_name_for(request, clock), [&](const fs::path& target, const fs::path& temporary) {
                 if (!request.cli_mode)
-                    print_diagnostics(document, request.variables, replaced, target, out);
+                    print_diagnostics(document, request.variables, fill.replaced, target, out);
                 document.save(temporary);
             });
         if (request.cli_mode)
             out << "文档生成成功！保存路径: " << written.string() << '\n';
-        return {true, written.string()};
+        GenerationOutcome outcome(Result{true, written.string()});
+        outcome.names_left = std::move(fill.names_left);
+        outcome.counts = std::move(fill.counts);
+        return outcome;
     } catch (const std::exception& e) {
         const std::string message = "生成文档失败: " + fileutil::describe_error(e);
         if (request.cli_mode) {
@@ -205,13 +159,37 @@ Result fill_template(const GenerationRequest& request, const fs::path& folder, c
             }
             out << details << '\n';
         }
-        return {false, message};
+        return Result{false, message};
     }
 }
 
 } // namespace
 
 Result generate_document(const GenerationRequest& request, std::ostream& out, const fileutil::Clock& clock) {
+    return generate_document_outcome(request, out, clock).result;
+}
+
+std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome) {
+    std::vector<std::string> lines;
+    if (!outcome.result.first)
+        return lines;
+    if (outcome.copied)
+        lines.push_back("⚠ 项目没有变量，已原样复制模板");
+    if (!outcome.names_left.empty()) {
+        std::string names;
+        for (const std::string& name : outcome.names_left)
+            names += (names.empty() ? "" : "、") + name;
+        lines.push_back("⚠ 未替换的变量名: " + names);
+    }
+    return lines;
+}
+
+std::string documents_with_names_left_line(int documents) {
+    return "其中 " + std::to_string(documents) + " 个文档含未替换的变量名";
+}
+
+GenerationOutcome generate_document_outcome(const GenerationRequest& request, std::ostream& out,
+                                            const fileutil::Clock& clock) {
     try {
         const fs::path folder = fs::path(request.save_path) / safe_folder_name(request.project_name);
         if (request.variables.empty())
@@ -219,7 +197,7 @@ Result generate_document(const GenerationRequest& request, std::ostream& out, co
         return fill_template(request, folder, clock, out);
     } catch (...) {
         // Only reached when building a message itself fails (memory exhausted).
-        return {false, "生成文档失败: 未知错误"};
+        return Result{false, "生成文档失败: 未知错误"};
     }
 }
 

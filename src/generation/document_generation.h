@@ -2,11 +2,14 @@
 
 #include "common/file_util.h"
 #include "common/result.h"
+#include "generation/document_fill.h"
 #include "generation/variable_map.h"
 
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace generation {
 
@@ -22,9 +25,33 @@ struct GenerationRequest {
     bool cli_mode = true;
 };
 
+// What one generation did, beyond its result pair.
+struct GenerationOutcome {
+    GenerationOutcome() = default;
+    // Only the result pair: nothing copied, no name left, no counts.
+    GenerationOutcome(Result result) : result(std::move(result)) {}
+
+    Result result{false, std::string()};
+    // The project had no variables and the template was copied as it is.
+    bool copied = false;
+    // Variable names, in map order, still in the text generation filled.
+    std::vector<std::string> names_left;
+    // Replacements per variable in map order; empty when nothing was filled.
+    std::vector<PlaceCounts> counts;
+};
+
 // Everything of generate_document after the project/template lookups: copy path for empty variables, open,
 // diagnostics, traversal, save. Prints what the rules say (to `out`), returns (true, output_path) or (false, message).
 // Never throws.
 Result generate_document(const GenerationRequest& request, std::ostream& out, const fileutil::Clock& clock);
+// The same, with what the generation did.
+GenerationOutcome generate_document_outcome(const GenerationRequest& request, std::ostream& out,
+                                            const fileutil::Clock& clock);
+
+// The log lines that follow a document's success line in the window: "⚠ 项目没有变量，已原样复制模板" for a copied
+// template, "⚠ 未替换的变量名: {names}" (joined by "、") when names were left in the filled text.
+std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome);
+// The closing box's line for `documents` documents that still hold variable names: "其中 {n} 个文档含未替换的变量名".
+std::string documents_with_names_left_line(int documents);
 
 } // namespace generation

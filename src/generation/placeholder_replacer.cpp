@@ -40,7 +40,7 @@ docx::RunFont font_for_new_run(const docx::RunFont& first) {
 
 } // namespace
 
-std::string replace_all(std::string_view text, std::string_view name, std::string_view value) {
+std::string replace_all(std::string_view text, std::string_view name, std::string_view value, std::size_t* count) {
     if (name.empty())
         return std::string(text);
     std::string out;
@@ -49,15 +49,19 @@ std::string replace_all(std::string_view text, std::string_view name, std::strin
         out.append(text, from, at - from);
         out.append(value);
         from = at + name.size();
+        if (count)
+            ++*count;
     }
     out.append(text, from, std::string_view::npos);
     return out;
 }
 
-std::string apply_variables(std::string text, const VariableMap& variables) {
-    for (const auto& [name, value] : variables)
+std::string apply_variables(std::string text, const VariableMap& variables, ReplacementCounts* counts) {
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        const auto& [name, value] = variables[i];
         if (!name.empty() && text.find(name) != std::string::npos)
-            text = replace_all(text, name, value);
+            text = replace_all(text, name, value, counts ? &(*counts)[i] : nullptr);
+    }
     return text;
 }
 
@@ -74,8 +78,12 @@ bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const Variabl
 }
 
 bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::string& paragraph_text,
-                                       const VariableMap& variables, bool cli_mode, std::ostream& out) {
-    if (!contains_any_name(paragraph_text, variables))
+                                       const VariableMap& variables, bool cli_mode, std::ostream& out,
+                                       ReplacementCounts* counts, bool* held_name) {
+    const bool any = contains_any_name(paragraph_text, variables);
+    if (held_name)
+        *held_name = any;
+    if (!any)
         return false;
 
     bool replaced = false;
@@ -84,12 +92,13 @@ bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::st
         std::string text = run.text();
         if (text.empty())
             continue;
-        for (const auto& [name, value] : variables) {
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            const auto& [name, value] = variables[i];
             if (name.empty() || text.find(name) == std::string::npos)
                 continue;
             if (!cli_mode)
                 out << "在run中找到并替换: " << name << " -> " << value << '\n';
-            text = replace_all(text, name, value);
+            text = replace_all(text, name, value, counts ? &(*counts)[i] : nullptr);
             run.set_text(text);
             // set_text drops characters XML cannot hold; later variables see the run as it now is.
             text = run.text();
@@ -103,9 +112,13 @@ bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::st
     std::optional<docx::RunFont> first_font;
     if (!runs.empty())
         first_font = runs.front().font();
-    const std::string new_text = apply_variables(paragraph_text, variables);
+    // Counted aside first: an unchanged text means nothing was replaced.
+    ReplacementCounts found(counts ? variables.size() : 0);
+    const std::string new_text = apply_variables(paragraph_text, variables, counts ? &found : nullptr);
     if (new_text == paragraph_text)
         return false;
+    for (std::size_t i = 0; i < found.size(); ++i)
+        (*counts)[i] += found[i];
     if (!cli_mode)
         out << "在合并文本中找到并替换占位符，原始文本: '" << text::first_code_points(paragraph_text, 50) << "...' -> '"
             << text::first_code_points(new_text, 50) << "...'\n";

@@ -24,6 +24,8 @@ public:
                                         const QString& filter) = 0;
     // Runs a form modally; returns QDialog::Accepted or QDialog::Rejected.
     virtual int run_modal(QDialog& dialog) = 0;
+    // Shows a dialog that only reports, modally, until the user closes it.
+    virtual void show_dialog(QDialog& dialog) { run_modal(dialog); }
 
     void warning(QWidget* parent, const QString& title, const QString& text);
     void information(QWidget* parent, const QString& title, const QString& text);

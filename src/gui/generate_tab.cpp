@@ -23,6 +23,7 @@
 #include "gui/guarded.h"
 #include "gui/project_items.h"
 #include "gui/qt_text.h"
+#include "gui/template_check_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,7 @@ std::optional<std::string> open_folder_in_browser(const std::string& folder) {
 GenerateTab::GenerateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs),
       generate_([this](const std::string& project_id, const std::string& template_name) {
-          return document_generator_.generate_document(project_id, template_name, std::nullopt, false);
+          return document_generator_.generate_document_outcome(project_id, template_name, std::nullopt, false);
       }),
       open_folder_(open_folder_in_browser) {
     init_ui();
@@ -69,8 +70,13 @@ void GenerateTab::init_ui() {
             [this] { run_guarded(this, dialogs_, [this] { generate_single(); }); });
     connect(batch_generate_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { batch_generate(); }); });
+    check_template_button_ = new QPushButton("检查模板");
+    check_template_button_->setObjectName("check_template_button");
+    connect(check_template_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { check_template(); }); });
     row->addWidget(generate_single_button_);
     row->addWidget(batch_generate_button_);
+    row->addWidget(check_template_button_);
     row->addStretch();
     column->addLayout(row);
 
@@ -106,6 +112,40 @@ void GenerateTab::open_folder(const std::string& folder) {
         log("打开文件夹失败: " + to_qt(*error));
 }
 
+bool GenerateTab::log_outcome_warnings(const generation::GenerationOutcome& outcome) {
+    for (const std::string& line : generation::outcome_warnings(outcome))
+        log(to_qt(line));
+    return outcome.result.first && !outcome.names_left.empty();
+}
+
+// The closing box's extra line, when some documents still hold variable names.
+static QString names_left_line(int documents) {
+    return documents > 0 ? to_qt(generation::documents_with_names_left_line(documents)) + "\n" : QString();
+}
+
+void GenerateTab::check_template() {
+    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
+    if (selected.isEmpty()) {
+        dialogs_.warning(this, "警告", "请选择至少一个项目");
+        return;
+    }
+    if (template_combo_->currentIndex() < 0) {
+        dialogs_.warning(this, "警告", "请选择一个模板");
+        return;
+    }
+    const QListWidgetItem* item = selected.first();
+    const QString template_name = template_combo_->currentText();
+    const app::TemplateCheck check =
+        document_generator_.check_template(to_std(item->data(Qt::UserRole).toString()), path_to_std(template_name));
+    if (!check.result.first) {
+        dialogs_.warning(this, "错误", to_qt(check.result.second));
+        return;
+    }
+    log(template_check_log_line(item->text(), template_name, check.report));
+    TemplateCheckDialog dialog(template_name, item->text(), check.report, this);
+    dialogs_.show_dialog(dialog);
+}
+
 void GenerateTab::generate_single() {
     const QList<QListWidgetItem*> selected = project_list_->selectedItems();
     if (selected.isEmpty()) {
@@ -119,17 +159,20 @@ void GenerateTab::generate_single() {
     const QString template_name = template_combo_->currentText();
     int success_count = 0;
     int fail_count = 0;
+    int names_left_count = 0;
     std::optional<std::string> first_path;
     for (const QListWidgetItem* item : selected) {
         const QString project_id = item->data(Qt::UserRole).toString();
         const QString project_name = item->text();
         log("开始生成文档: 项目='" + project_name + "', 模板='" + template_name + "'");
-        const Result result = generate_(to_std(project_id), path_to_std(template_name));
+        const generation::GenerationOutcome outcome = generate_(to_std(project_id), path_to_std(template_name));
+        const Result& result = outcome.result;
         if (result.first) {
             ++success_count;
             if (!first_path)
                 first_path = result.second;
             log("✓ 文档生成成功: " + path_to_qt(result.second));
+            names_left_count += log_outcome_warnings(outcome);
         } else {
             ++fail_count;
             log("✗ 文档生成失败: " + to_qt(result.second));
@@ -141,9 +184,8 @@ void GenerateTab::generate_single() {
         return;
     }
     log(QString("文档生成完成！成功: %1, 失败: %2").arg(success_count).arg(fail_count));
-    const QString question = QString("文档生成完成！\n成功: %1, 失败: %2\n是否打开第一个成功的保存目录？")
-                                 .arg(success_count)
-                                 .arg(fail_count);
+    const QString question = QString("文档生成完成！\n成功: %1, 失败: %2\n").arg(success_count).arg(fail_count) +
+                             names_left_line(names_left_count) + "是否打开第一个成功的保存目录？";
     if (dialogs_.question(this, "成功", question, QMessageBox::Yes))
         open_folder(fs::path(*first_path).parent_path().string());
 }
@@ -196,6 +238,7 @@ void GenerateTab::batch_generate() {
 
     int success_count = 0;
     int fail_count = 0;
+    int names_left_count = 0;
     int current = 0;
     log(QString("开始批量生成文档，共 %1 个文档...").arg(total_docs));
     for (const Project& project : projects) {
@@ -205,11 +248,13 @@ void GenerateTab::batch_generate() {
             if (step.progress_line)
                 log("[" + to_qt(generation::batch_percent(current, total_docs)) + "%] 生成中: 项目='" + project.name +
                     "', 模板='" + template_name + "'");
-            const Result result = generate_(to_std(project.id), path_to_std(template_name));
+            const generation::GenerationOutcome outcome = generate_(to_std(project.id), path_to_std(template_name));
+            const Result& result = outcome.result;
             if (result.first) {
                 ++success_count;
                 if (step.success_line)
                     log(QString("✓ 进度: %1/%2").arg(success_count).arg(total_docs));
+                names_left_count += log_outcome_warnings(outcome);
             } else {
                 ++fail_count;
                 log("✗ 失败: 项目='" + project.name + "', 模板='" + template_name + "' - " + to_qt(result.second));
@@ -221,8 +266,8 @@ void GenerateTab::batch_generate() {
     log(QString("批量生成完成！成功: %1, 失败: %2").arg(success_count).arg(fail_count));
     if (success_count == 0)
         return;
-    const QString question =
-        QString("批量生成完成！\n成功: %1, 失败: %2\n是否打开保存目录？").arg(success_count).arg(fail_count);
+    const QString question = QString("批量生成完成！\n成功: %1, 失败: %2\n").arg(success_count).arg(fail_count) +
+                             names_left_line(names_left_count) + "是否打开保存目录？";
     if (dialogs_.question(this, "完成", question, QMessageBox::Yes))
         open_folder(document_generator_.save_path());
 }

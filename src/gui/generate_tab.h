@@ -19,8 +19,9 @@ class QTextEdit;
 class GenerateTab : public QWidget {
     Q_OBJECT
 public:
-    // Makes one document: (true, path of the saved document) or (false, message).
-    using GenerateFunction = std::function<Result(const std::string& project_id, const std::string& template_name)>;
+    // Makes one document: (true, path of the saved document) or (false, message), with what generation did.
+    using GenerateFunction =
+        std::function<generation::GenerationOutcome(const std::string& project_id, const std::string& template_name)>;
     // Hands a folder to the desktop's file browser without waiting; returns the error's description on failure.
     using FolderOpener = std::function<std::optional<std::string>(const std::string& folder)>;
 
@@ -32,6 +33,8 @@ public:
     void log(const QString& message);
     void generate_single();
     void batch_generate();
+    // Checks the chosen template against the first selected project and shows the report.
+    void check_template();
 
     // Tests replace how documents are made and how folders are opened.
     void set_generate_function(GenerateFunction generate) { generate_ = std::move(generate); }
@@ -41,11 +44,14 @@ public:
     QComboBox* template_combo() const { return template_combo_; }
     QPushButton* generate_single_button() const { return generate_single_button_; }
     QPushButton* batch_generate_button() const { return batch_generate_button_; }
+    QPushButton* check_template_button() const { return check_template_button_; }
     QTextEdit* log_text() const { return log_text_; }
 
 private:
     void init_ui();
     void open_folder(const std::string& folder);
+    // Logs the warnings that follow a document's own lines; returns true when names were left in it.
+    bool log_outcome_warnings(const generation::GenerationOutcome& outcome);
 
     app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
@@ -55,6 +61,7 @@ private:
     QComboBox* template_combo_ = nullptr;
     QPushButton* generate_single_button_ = nullptr;
     QPushButton* batch_generate_button_ = nullptr;
+    QPushButton* check_template_button_ = nullptr;
     QTextEdit* log_text_ = nullptr;
 };
 

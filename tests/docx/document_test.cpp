@@ -132,6 +132,46 @@ TEST(DocumentStructure, TargetsResolveAgainstTheSourcePart) {
     }
 }
 
+TEST(DocumentStructure, StoryReferencesOfEveryTypeAndLinkedStories) {
+    TempDir dir;
+    const std::string body =
+        "<w:p><w:pPr>" + fixture::section_properties({{"default", "hdr", "rH1"}, {"first", "hdr", "rH2"}}) +
+        "</w:pPr></w:p>" + fixture::section_properties({{"even", "ftr", "rF1"}, {"default", "hdr", "rGone"}});
+    auto entries = fixture::word_package(body, {{"rH1", false, fixture::paragraph("a")},
+                                                {"rH2", false, fixture::paragraph("b")},
+                                                {"rF1", true, fixture::paragraph("c")}});
+    for (auto& e : entries)
+        if (e.name == "word/_rels/document.xml.rels")
+            e.content.insert(e.content.rfind("</Relationships>"),
+                             "<Relationship Id=\"rN\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "relationships/footnotes\" Target=\"notes/footnotes.xml\"/>"
+                             "<Relationship Id=\"rS\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "relationships/styles\" Target=\"styles.xml\"/>"
+                             "<Relationship Id=\"rH9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "relationships/header\" Target=\"headerrH1.xml\"/>");
+    docx::Document doc = open_package(dir, entries);
+
+    const auto references = doc.story_references();
+    ASSERT_EQ(references.size(), 3u); // the reference to a missing relationship is left out
+    const std::tuple<std::size_t, bool, std::string, std::string> expected[] = {
+        {0, false, "default", "word/headerrH1.xml"},
+        {0, false, "first", "word/headerrH2.xml"},
+        {1, true, "even", "word/footerrF1.xml"}};
+    for (std::size_t i = 0; i < references.size(); ++i)
+        EXPECT_EQ(std::tie(references[i].section, references[i].footer, references[i].type, references[i].part_name),
+                  std::tie(std::get<0>(expected[i]), std::get<1>(expected[i]), std::get<2>(expected[i]),
+                           std::get<3>(expected[i])));
+
+    std::vector<std::string> links;
+    for (const auto& link : doc.story_links())
+        links.push_back(link.kind + " " + link.part_name);
+    // Styles hold no document text; a part linked twice comes once.
+    EXPECT_EQ(links, (std::vector<std::string>{"header word/headerrH1.xml", "header word/headerrH2.xml",
+                                               "footer word/footerrF1.xml", "footnotes word/notes/footnotes.xml"}));
+    EXPECT_THROW(doc.xml_part("word/notes/footnotes.xml"), docx::FormatError);
+    EXPECT_EQ(&doc.xml_part("word/headerrH1.xml"), &doc.xml_part("WORD/headerrH1.xml"));
+}
+
 TEST(DocumentOpen, DamagedPackagesAreErrorsThatNameTheProblem) {
     const std::string ns = fixture::kNamespaces;
     auto with_document = [&](const std::string& xml) {

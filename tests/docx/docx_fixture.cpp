@@ -39,6 +39,14 @@ void write_zip(const std::filesystem::path& path, const std::vector<Entry>& entr
             zip_discard(archive);
             throw std::runtime_error("zip_file_add failed for " + e.name);
         }
+        const std::string padding(e.local_padding, '\0');
+        if (e.local_padding > 0 &&
+            zip_file_extra_field_set(archive, static_cast<zip_uint64_t>(index), 0xA220, ZIP_EXTRA_FIELD_NEW,
+                                     reinterpret_cast<const zip_uint8_t*>(padding.data()),
+                                     static_cast<zip_uint16_t>(padding.size()), ZIP_FL_LOCAL) != 0) {
+            zip_discard(archive);
+            throw std::runtime_error("zip_file_extra_field_set failed for " + e.name);
+        }
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);

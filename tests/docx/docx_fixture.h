@@ -2,6 +2,7 @@
 
 // Builds small .docx packages in code and reads zip archives back raw, for the docx and generation tests.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,11 +15,13 @@ inline const std::string kNamespaces =
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 inline const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
-// One zip entry to write; `stored` writes it uncompressed.
+// One zip entry to write; `stored` writes it uncompressed; `local_padding` bytes of a padding extra field (id
+// 0xA220) go into its local header only, as some word processors write them.
 struct Entry {
     std::string name;
     std::string content;
     bool stored = false;
+    std::size_t local_padding = 0;
 };
 
 // One zip entry as found in an archive: the compressed bytes exactly as stored.

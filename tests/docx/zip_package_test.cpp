@@ -54,4 +54,80 @@ TEST(ZipPackage, DamagedEntryDataIsAnError) {
     EXPECT_THROW(package.read("a.xml"), docx::PackageError);
 }
 
+TEST(ZipPackage, OpensWhatWordProcessorsOpen) {
+    auto padded = [](std::vector<fixture::Entry> entries) {
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i].local_padding = i % 2 ? 516 : 36;
+        return entries;
+    };
+    struct Case {
+        const char* label;
+        std::vector<fixture::Entry> entries;
+        std::string trailing; // bytes after the end-of-central-directory record
+    } cases[] = {
+        {"padding extra fields in local headers only", padded(fixture::word_package(fixture::paragraph("x"))), ""},
+        {"a line break after the end record", fixture::word_package(fixture::paragraph("x")), "\n"},
+        {"both", padded(fixture::word_package(fixture::paragraph("x"))), "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        fixture::write_zip(dir / "t.docx", c.entries);
+        const std::string bytes = testing_support::read_text(dir / "t.docx") + c.trailing;
+        auto package = docx::ZipPackage::from_bytes(bytes, "t.docx");
+        ASSERT_EQ(package.entry_names().size(), c.entries.size());
+        for (const auto& e : c.entries) {
+            SCOPED_TRACE(e.name);
+            const auto read = package.read(e.name);
+            EXPECT_EQ(std::string(read.data.get(), read.size), e.content);
+        }
+    }
+}
+
+TEST(ZipPackage, RefusesEntriesThatClaimMoreThanTheFile) {
+    // Two central directory records pointing at the same data: together they claim more than the file holds.
+    TempDir dir;
+    fixture::write_zip(dir / "z.zip", {{"a.xml", std::string(5000, 'a') + "<b/>", true}, {"b.xml", "<b/>"}});
+    std::string bytes = testing_support::read_text(dir / "z.zip");
+    const auto second = bytes.rfind(std::string("PK\x01\x02", 4));
+    ASSERT_NE(second, std::string::npos);
+    // Local header offset of the second record (bytes 42..45) set to the first entry's.
+    bytes.replace(second + 42, 4, std::string(4, '\0'));
+    // Compressed and uncompressed sizes and CRC of the first record copied into the second.
+    const auto first = bytes.find(std::string("PK\x01\x02", 4));
+    bytes.replace(second + 16, 12, bytes.substr(first + 16, 12));
+    try {
+        docx::ZipPackage::from_bytes(bytes, "z.zip");
+        ADD_FAILURE() << "opened";
+    } catch (const docx::PackageError& e) {
+        EXPECT_NE(std::string(e.what()).find("z.zip 不是有效的 .docx 文件"), std::string::npos) << e.what();
+    }
+}
+
+TEST(ZipPackage, RefusesRepeatedEntryNames) {
+    struct Case {
+        const char* label;
+        const char* second_name;
+    } cases[] = {
+        {"same name", "word/document.xml"},
+        {"same name in other case", "WORD/Document.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        // Written under a stand-in name of the same length, then renamed in the raw bytes.
+        fixture::write_zip(dir / "z.zip", {{"word/document.xml", "<a/>"}, {"word/DOCUMENT.XMl", "<b>"}});
+        std::string bytes = testing_support::read_text(dir / "z.zip");
+        for (auto at = bytes.find("word/DOCUMENT.XMl"); at != std::string::npos; at = bytes.find("word/DOCUMENT.XMl"))
+            bytes.replace(at, 17, c.second_name);
+        try {
+            docx::ZipPackage::from_bytes(bytes, "z.zip");
+            ADD_FAILURE() << "opened";
+        } catch (const docx::PackageError& e) {
+            EXPECT_NE(std::string(e.what()).find("z.zip 不是有效的 .docx 文件（条目名重复: "), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -302,6 +303,11 @@ TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
         entries[2].content = xml;
         return entries;
     };
+    auto with_part = [](const std::string& name, const std::string& xml) {
+        auto entries = fixture::word_package(runs({"{a}"}));
+        entries.push_back({name, xml});
+        return entries;
+    };
     struct Case {
         const char* label;
         std::vector<fixture::Entry> entries; // empty: `raw` is the template
@@ -310,6 +316,7 @@ TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
         generation::VariableMap variables;
         const char* message_prefix;
         const char* detail;
+        bool found_at_save = false; // parts that are only copied are checked just before the save, after diagnostics
     } cases[] = {
         {"template file gone, copy path", {}, "", true, {}, "复制模板文件失败: ", nullptr},
         {"template file gone", {}, "", true, {{"{a}", "1"}}, "生成文档失败: 打开文件 ", "文档包错误"},
@@ -321,6 +328,48 @@ TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
          {{"{a}", "1"}},
          "生成文档失败: 解析部件 word/document.xml 失败",
          "文档格式错误"},
+        {"invalid UTF-8 in text",
+         with_document("<w:document " + fixture::kNamespaces + "><w:body>" + runs({"a\xE4\xB8{a}"}) +
+                       "</w:body></w:document>"),
+         "",
+         false,
+         {{"{a}", "1"}},
+         "生成文档失败: 解析部件 word/document.xml 失败: XML 格式错误（不是有效的 UTF-8 字节，位置 ",
+         "文档格式错误"},
+        {"invalid UTF-8 in an attribute",
+         with_document("<w:document " + fixture::kNamespaces + "><w:body><w:p w:rsidR=\"\xFF\">" + runs({"{a}"}) +
+                       "</w:p></w:body></w:document>"),
+         "",
+         false,
+         {{"{a}", "1"}},
+         "生成文档失败: 解析部件 word/document.xml 失败: XML 格式错误（不是有效的 UTF-8 字节，位置 ",
+         "文档格式错误"},
+        {"invalid UTF-8 in a part that is only copied",
+         with_part("word/styles.xml", "<w:styles " + fixture::kNamespaces +
+                                          "><w:style w:styleId=\"\xC0\x80\"/>"
+                                          "</w:styles>"),
+         "",
+         false,
+         {{"{a}", "1"}},
+         "生成文档失败: 解析部件 word/styles.xml 失败: XML 格式错误（不是有效的 UTF-8 字节，位置 ",
+         "文档格式错误",
+         true},
+        {"malformed part that is only copied",
+         with_part("docProps/core.xml", "<cp:coreProperties xmlns:cp=\"urn:x\"><cp:revision>1</cp:coreProperties>"),
+         "",
+         false,
+         {{"{a}", "1"}},
+         "生成文档失败: 解析部件 docProps/core.xml 失败: XML 格式错误（",
+         "文档格式错误",
+         true},
+        {"malformed relationships of a part that is only copied",
+         with_part("word/_rels/styles.xml.rels", "<Relationships><Relationship Id=\"x\">"),
+         "",
+         false,
+         {{"{a}", "1"}},
+         "生成文档失败: 解析部件 word/_rels/styles.xml.rels 失败: XML 格式错误（",
+         "文档格式错误",
+         true},
         {"zip bomb",
          with_document(std::string(3'000'000, ' ')),
          "",
@@ -344,6 +393,10 @@ TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
                 EXPECT_EQ(out_.str(), result.second + "\n");
             } else if (c.variables.empty()) {
                 EXPECT_EQ(out_.str(), "");
+            } else if (c.found_at_save) {
+                EXPECT_EQ(out_.str().rfind("正在处理项目: P1, 模板: report.docx\n", 0), 0u) << out_.str();
+                EXPECT_NE(out_.str().find("\n详细错误信息: "), std::string::npos) << out_.str();
+                EXPECT_NE(out_.str().find(c.detail), std::string::npos) << out_.str();
             } else {
                 EXPECT_EQ(out_.str().rfind("详细错误信息: ", 0), 0u) << out_.str();
                 EXPECT_NE(out_.str().find(c.detail), std::string::npos) << out_.str();
@@ -351,6 +404,17 @@ TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
             EXPECT_EQ(files_in_project_folder(), std::vector<std::string>{});
         }
     }
+}
+
+TEST_F(Generation, PackagesWithLocalPaddingAndTrailingBytesGenerate) {
+    auto entries = fixture::word_package(runs({"{A}"}));
+    for (auto& e : entries)
+        e.local_padding = 516;
+    fixture::write_zip(dir_ / "report.docx", entries);
+    std::ofstream(dir_ / "report.docx", std::ios::binary | std::ios::app) << '\n';
+    const Result result = run(raw_request({{"{A}", "值"}}, true));
+    ASSERT_TRUE(result.first) << result.second;
+    EXPECT_EQ(all_texts(result.second), std::vector<std::string>{"值"});
 }
 
 TEST_F(Generation, TemplateIsNeverWritten) {

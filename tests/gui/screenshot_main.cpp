@@ -1,13 +1,16 @@
 // Makes the README screenshots: the window with sample projects and templates, on the project tab with a project
-// shown, and on the generation tab after a batch made by the real engine. Not a test; run by
-// scripts/gui-screenshots.sh under Xvfb. Usage: gui_screenshot OUTPUT_FOLDER
+// shown, on the generation tab after a batch made by the real engine, and the template check's report. Not a test; run
+// by scripts/gui-screenshots.sh under Xvfb. Usage: gui_screenshot OUTPUT_FOLDER
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "docx/docx_fixture.h"
@@ -34,7 +37,41 @@ public:
     QString existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
     QStringList open_file_names(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     int run_modal(QDialog&) override { return QDialog::Rejected; }
+    void show_dialog(QDialog& dialog) override {
+        if (on_dialog)
+            on_dialog(dialog);
+    }
+    std::function<void(QDialog&)> on_dialog;
 };
+
+// A contract template with something in every part of the check's report: names in the body, a header and a
+// footer; a name split over runs beside a whole one; a name in a text box, a footnote and a first-page header;
+// bracketed texts nobody fills.
+std::vector<fixture::Entry> contract_template() {
+    const std::string text_box =
+        "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx><w:txbxContent>" +
+        fixture::paragraph("印章处：{项目名称}") + "</w:txbxContent></wps:txbx></w:drawing></mc:Choice>" +
+        "</mc:AlternateContent></w:r></w:p>";
+    const std::string body =
+        fixture::paragraph("建设工程施工合同") + fixture::paragraph("发包人（甲方）：{甲方}") +
+        fixture::paragraph("承包人（乙方）：【乙方名称】") +
+        "<w:p><w:r><w:t>工程名称：{项目名称}，合同价款：{金</w:t></w:r><w:r><w:t>额}</w:t></w:r></w:p>" +
+        "<w:tbl><w:tblGrid><w:gridCol/><w:gridCol/></w:tblGrid><w:tr><w:tc>" + fixture::paragraph("工期") +
+        "</w:tc><w:tc>" + fixture::paragraph("{工期}天") + "</w:tc></w:tr></w:tbl>" + text_box +
+        fixture::section_properties({{"default", "hdr", "rH1"}, {"first", "hdr", "rH2"}, {"default", "ftr", "rF1"}});
+    auto entries = fixture::word_package(body, {{"rH1", false, fixture::paragraph("{项目名称} 施工合同")},
+                                                {"rH2", false, fixture::paragraph("{项目名称} 合同编号：【编号】")},
+                                                {"rF1", true, fixture::paragraph("{甲方} 第 1 页")}});
+    for (auto& e : entries)
+        if (e.name == "word/_rels/document.xml.rels")
+            e.content.insert(e.content.rfind("</Relationships>"),
+                             "<Relationship Id=\"rN\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "relationships/footnotes\" Target=\"footnotes.xml\"/>");
+    entries.push_back({"word/footnotes.xml",
+                       fixture::kDeclaration + "<w:footnotes " + fixture::kNamespaces + "><w:footnote w:id=\"1\">" +
+                           fixture::paragraph("注：本合同经{甲方}盖章后生效。") + "</w:footnote></w:footnotes>"});
+    return entries;
+}
 
 ordered_json variables(std::initializer_list<std::pair<const char*, const char*>> entries) {
     ordered_json map = ordered_json::object();
@@ -105,7 +142,8 @@ int main(int argc, char** argv) {
     std::istringstream in;
     std::ostringstream diagnostics;
     app::DocumentGenerator generator((root / "app").string(), in, diagnostics, [] { return std::time_t(1716168600); });
-    MainWindow window(generator, std::make_shared<UnattendedDialogs>());
+    const auto dialogs = std::make_shared<UnattendedDialogs>();
+    MainWindow window(generator, dialogs);
     window.setWindowTitle("Quorvane");
     window.resize(900, 700);
     window.show();
@@ -121,5 +159,18 @@ int main(int argc, char** argv) {
     GenerateTab* tab = window.generate_tab();
     tab->batch_generate();
     ok = save_shot(window, output / "generate_tab_batch.png") && ok;
+
+    // Added only now, so the batch above stays as it was.
+    fixture::write_zip(root / "模板" / "施工合同（新版）.docx", contract_template());
+    generator.templates = generator.load_templates();
+    tab->update_ui();
+    tab->template_combo()->setCurrentText("施工合同（新版）.docx");
+    tab->project_list()->item(0)->setSelected(true);
+    dialogs->on_dialog = [&](QDialog& dialog) {
+        dialog.show();
+        ok = save_shot(dialog, output / "template_check.png") && ok;
+        dialog.close();
+    };
+    tab->check_template_button()->click();
     return ok ? 0 : 1;
 }

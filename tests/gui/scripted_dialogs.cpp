@@ -78,3 +78,9 @@ int ScriptedDialogs::run_modal(QDialog& dialog) {
     forms.pop_front();
     return form(dialog);
 }
+
+void ScriptedDialogs::show_dialog(QDialog& dialog) {
+    dialogs_shown.push_back(dialog.windowTitle());
+    if (on_dialog)
+        on_dialog(dialog);
+}

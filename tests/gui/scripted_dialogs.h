@@ -42,6 +42,7 @@ public:
     QStringList open_file_names(QWidget* parent, const QString& caption, const QString& start_dir,
                                 const QString& filter) override;
     int run_modal(QDialog& dialog) override;
+    void show_dialog(QDialog& dialog) override;
 
     std::vector<ShownMessage> shown;
     std::vector<QWidget*> parents;
@@ -53,4 +54,7 @@ public:
     std::deque<QStringList> file_lists;
     // Each form gets the next function, which fills in fields, presses buttons and returns the dialog's result.
     std::deque<std::function<int(QDialog&)>> forms;
+    // Titles of the report dialogs shown, in order; each is handed to on_dialog (when set) while it is open.
+    std::vector<QString> dialogs_shown;
+    std::function<void(QDialog&)> on_dialog;
 };

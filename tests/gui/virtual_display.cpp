@@ -125,3 +125,23 @@ void WindowWatcher::request_close(xcb_window_t window) {
     xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(connection_);
 }
+
+void WindowWatcher::click(xcb_window_t window, int x, int y) {
+    for (const std::uint8_t type : {XCB_MOTION_NOTIFY, XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+        // Motion, press and release events share one layout; sent with an empty mask they go to the window's owner.
+        xcb_button_press_event_t event{};
+        event.response_type = type;
+        event.detail = type == XCB_MOTION_NOTIFY ? 0 : 1;
+        event.time = XCB_CURRENT_TIME;
+        event.root = root_;
+        event.event = window;
+        event.root_x = event.event_x = static_cast<int16_t>(x);
+        event.root_y = event.event_y = static_cast<int16_t>(y);
+        event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+        event.same_screen = 1;
+        char buffer[32] = {};
+        std::memcpy(buffer, &event, sizeof event);
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer);
+    }
+    xcb_flush(connection_);
+}

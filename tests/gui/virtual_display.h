@@ -37,6 +37,8 @@ public:
     std::pair<int, int> size_of(xcb_window_t window);
     // Asks the window to close the way a window manager does: WM_PROTOCOLS / WM_DELETE_WINDOW.
     void request_close(xcb_window_t window);
+    // Clicks the left mouse button at (x, y) inside the window, as events sent to the program that owns it.
+    void click(xcb_window_t window, int x, int y);
 
 private:
     std::string title_of(xcb_window_t window);

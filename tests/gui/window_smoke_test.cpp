@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "docx/docx_fixture.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "virtual_display.h"
@@ -91,6 +92,46 @@ TEST(WindowSmoke, ClosingTheWindowExitsWithZeroAndWritesNothing) {
     EXPECT_EQ(files_under(dir.path()), before);
     EXPECT_TRUE(fs::is_directory(dir / "templates"));
     EXPECT_TRUE(fs::is_directory(dir / "output"));
+}
+
+TEST(WindowSmoke, TemplateCheckOpensItsReportAndWritesNothing) {
+    TempDir dir;
+    TempDir io;
+    const fs::path binary = install_binary(dir.path());
+    write_text(dir / "projects.json", R"({"p1": {"id": "p1", "name": "项目一", "description": "", "manager": "",)"
+                                      R"( "create_time": "2024-01-01 00:00:00", "variables": {"{甲方}": "某公司"}}})");
+    fs::create_directories(dir / "templates");
+    fixture::write_zip(dir / "templates" / "合同.docx", fixture::word_package(fixture::paragraph("甲方: {甲方}")));
+    const auto before = files_under(dir.path());
+
+    VirtualDisplay display;
+    WindowWatcher watcher(display.name());
+    const pid_t pid = start_window_program(binary, dir.path(), display.name(), io.path());
+    const xcb_window_t window = watcher.wait_for_window("Quorvane", 60, still_running, pid);
+    ASSERT_NE(window, 0u) << read_text(io / "stderr");
+    // The generation tab and its first project where the window lays them out at 900x700 (see
+    // docs/screenshots/generate_tab_batch.png); then the check button, searched down its column from where it sits
+    // today, so that a row added above it later still finds it. Clicks below the button land in the log.
+    watcher.click(window, 304, 54);
+    usleep(700 * 1000);
+    watcher.click(window, 140, 119);
+    xcb_window_t report = 0;
+    for (int y = 363; y < 480 && report == 0; y += 14) {
+        usleep(300 * 1000);
+        watcher.click(window, 244, y);
+        report = watcher.wait_for_window("模板检查 - 合同.docx", y == 363 ? 20 : 1, still_running, pid);
+    }
+    EXPECT_NE(report, 0u) << "no report dialog; stderr:\n" << read_text(io / "stderr");
+    if (report != 0)
+        watcher.request_close(report);
+    usleep(500 * 1000);
+    watcher.request_close(window);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(io / "stdout"), "");
+    EXPECT_EQ(files_under(dir.path()), before);
 }
 
 TEST(WindowSmoke, WithoutAnyDisplayTheConsoleMenuTakesOver) {

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "docx/document.h"
+#include "generation/story_traversal.h"
+#include "generation/variable_map.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace generation {
+
+// Text that generation never fills, where a variable name stays as it is.
+enum class UnvisitedPlace {
+    textbox, // text boxes and shapes in the body or a primary header or footer
+    footnote,
+    endnote,
+    comment,
+    first_header, // first-page header or footer
+    first_footer,
+    even_header, // even-page header or footer
+    even_footer,
+    other, // nested tables, content controls, tracked insertions, the glossary and any other story
+};
+
+// The place's name in machine-readable output ("textbox", "first_header" ...).
+const char* json_name(UnvisitedPlace place);
+// The place as the window shows it.
+const char* label(UnvisitedPlace place);
+// The area's name in machine-readable output: "body", "table", "header", "footer".
+const char* json_name(Area area);
+// The area as the window shows it.
+const char* label(Area area);
+
+// How often generation would replace one variable, by where.
+struct VariableUse {
+    std::string name;
+    std::string value;
+    std::size_t body = 0;
+    std::size_t tables = 0;
+    std::size_t headers = 0;
+    std::size_t footers = 0;
+    std::size_t total = 0;
+};
+
+// One occurrence of a variable name in text generation does not fill.
+struct UnvisitedName {
+    std::string name;
+    UnvisitedPlace place;
+    std::string part;    // the package part, e.g. "word/footnotes.xml"
+    std::string context; // up to 20 code points each side of the name
+};
+
+// A text that looks like an unfilled placeholder, in filled text after the replacement.
+struct Leftover {
+    std::string text; // brackets included
+    Area place;
+    std::string context; // up to 20 code points each side
+};
+
+// What generation would do with a template and a variable map, found without writing any file.
+struct InspectionReport {
+    // One entry per variable, in map order.
+    std::vector<VariableUse> variables;
+    std::vector<UnvisitedName> not_visited;
+    std::vector<Leftover> leftovers;
+    // Variable names, in map order, still in the filled text after the replacement (split beside a whole name ...).
+    std::vector<std::string> names_left;
+    // The map is empty: generation copies the template as it is and replaces nothing.
+    bool copies_template = false;
+
+    // The number of variables that would be replaced at least once.
+    std::size_t found() const;
+};
+
+// Runs generation's replacement over an in-memory copy of the template and reports what it did and what it left.
+// Never writes a file. Throws docx::DocxError when the template cannot be read, as generation would.
+InspectionReport inspect_template(const std::filesystem::path& template_path, const VariableMap& variables);
+// The same on an open document, which is changed in memory.
+InspectionReport inspect_document(docx::Document& document, const VariableMap& variables);
+
+// A bracketed stretch found in a text, as byte offsets.
+struct PlaceholderMatch {
+    std::size_t begin;
+    std::size_t end;
+};
+// Short texts (1 to 40 code points, no line break, not blank, no bracket of their own kind inside) between {{ }},
+// { }, ${ }, [[ ]], 【 】, 〖 〗, « », << >> or the full-width forms ｛｛ ｝｝, ｛ ｝, ＄｛ ｝, ［［ ］］, ＜＜ ＞＞,
+// left to right without overlap.
+std::vector<PlaceholderMatch> find_placeholders(std::string_view text);
+
+} // namespace generation

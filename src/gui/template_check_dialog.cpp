@@ -1,0 +1,146 @@
+#include "gui/template_check_dialog.h"
+
+#include <algorithm>
+
+#include <QBrush>
+#include <QColor>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "gui/qt_text.h"
+
+namespace {
+
+const QStringList kColumns = {"变量名", "值", "正文", "表格", "页眉", "页脚", "合计"};
+// Pale red behind a variable that is never replaced; the 合计 cell also says so in words.
+const QColor kMissing(255, 214, 214);
+
+QListWidget* list_in_group(QVBoxLayout* column, const QString& title, const QString& object_name) {
+    auto* group = new QGroupBox(title);
+    auto* layout = new QVBoxLayout(group);
+    auto* list = new QListWidget;
+    list->setObjectName(object_name);
+    list->setWordWrap(true);
+    layout->addWidget(list);
+    column->addWidget(group, 1);
+    return list;
+}
+
+void add_or_none(QListWidget* list, const QStringList& lines) {
+    if (lines.isEmpty())
+        list->addItem("无");
+    else
+        list->addItems(lines);
+}
+
+QTableWidgetItem* cell(const QString& text, bool number) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+QString template_check_log_line(const QString& project_name, const QString& template_name,
+                                const generation::InspectionReport& report) {
+    return "模板检查: 项目='" + project_name + "', 模板='" + template_name + "', 找到 " +
+           QString::number(report.found()) + "/" + QString::number(report.variables.size()) + " 个变量, " +
+           QString::number(report.leftovers.size()) + " 处疑似未填写的占位符";
+}
+
+TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QString& project_name,
+                                         const generation::InspectionReport& report, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle("模板检查 - " + template_name);
+    setObjectName("template_check_dialog");
+    setModal(true);
+    resize(820, 640);
+    auto* column = new QVBoxLayout(this);
+
+    QString summary = "项目: " + project_name + "　找到 " + QString::number(report.found()) + "/" +
+                      QString::number(report.variables.size()) + " 个变量";
+    if (report.copies_template)
+        summary += "\n项目没有变量：生成时将原样复制模板，不替换任何内容";
+    QStringList left;
+    for (const std::string& name : report.names_left)
+        left << to_qt(name);
+    if (!left.isEmpty())
+        summary += "\n生成后仍留在文中的变量名: " + left.join("、");
+    summary_label_ = new QLabel(summary);
+    summary_label_->setObjectName("summary_label");
+    summary_label_->setTextFormat(Qt::PlainText);
+    summary_label_->setWordWrap(true);
+    column->addWidget(summary_label_);
+
+    variable_table_ = new QTableWidget(static_cast<int>(report.variables.size()), kColumns.size());
+    variable_table_->setObjectName("variable_table");
+    variable_table_->setHorizontalHeaderLabels(kColumns);
+    variable_table_->verticalHeader()->setVisible(false);
+    variable_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int row = 0; row < variable_table_->rowCount(); ++row) {
+        const generation::VariableUse& v = report.variables[static_cast<std::size_t>(row)];
+        const bool missing = v.total == 0;
+        const QString counts[] = {QString::number(v.body), QString::number(v.tables), QString::number(v.headers),
+                                  QString::number(v.footers),
+                                  missing ? QString(kNotFoundMark) : QString::number(v.total)};
+        variable_table_->setItem(row, 0, cell(to_qt(v.name), false));
+        variable_table_->setItem(row, 1, cell(to_qt(v.value), false));
+        for (int i = 0; i < 5; ++i)
+            variable_table_->setItem(row, 2 + i, cell(counts[i], true));
+        if (missing)
+            for (int c = 0; c < kColumns.size(); ++c)
+                variable_table_->item(row, c)->setBackground(QBrush(kMissing));
+    }
+    variable_table_->resizeColumnsToContents();
+    variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Room for up to eight rows without scrolling; the lists below take what is left.
+    const int shown_rows = std::min(std::max(variable_table_->rowCount(), 1), 8);
+    const int table_height = variable_table_->horizontalHeader()->sizeHint().height() +
+                             shown_rows * variable_table_->verticalHeader()->defaultSectionSize() +
+                             2 * variable_table_->frameWidth();
+    variable_table_->setMinimumHeight(table_height);
+    if (variable_table_->rowCount() <= shown_rows)
+        variable_table_->setMaximumHeight(table_height);
+    column->addWidget(variable_table_, 3);
+
+    QStringList not_visited;
+    for (const auto& n : report.not_visited)
+        not_visited << QString("%1: %2（%3）… %4 …")
+                           .arg(generation::label(n.place), to_qt(n.name), to_qt(n.part), to_qt(n.context));
+    not_visited_list_ = list_in_group(column, "不会被替换的位置", "not_visited_list");
+    add_or_none(not_visited_list_, not_visited);
+
+    QStringList leftovers;
+    for (const auto& l : report.leftovers)
+        leftovers << QString("%1: %2 … %3 …").arg(generation::label(l.place), to_qt(l.text), to_qt(l.context));
+    leftover_list_ = list_in_group(column, "疑似未填写的占位符", "leftover_list");
+    add_or_none(leftover_list_, leftovers);
+
+    help_label_ =
+        new QLabel("合计为 0 的变量在模板中一处也找不到（红色底色并标“未找到”）。“不会被替换的位置”里的变量名"
+                   "位于文本框、脚注、尾注、批注、首页或偶数页的页眉页脚等生成时不处理的地方，会原样留在文档中。"
+                   "“疑似未填写的占位符”按括号形式查找，表格中的 JSON 示例等本来就带括号的文字也会列出，"
+                   "请逐条确认。");
+    help_label_->setObjectName("help_label");
+    help_label_->setWordWrap(true);
+    column->addWidget(help_label_);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    close_button_ = new QPushButton("关闭");
+    close_button_->setObjectName("close_button");
+    close_button_->setDefault(true);
+    connect(close_button_, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(close_button_);
+    column->addLayout(row);
+    close_button_->setFocus();
+}
