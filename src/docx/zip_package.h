@@ -42,6 +42,8 @@ public:
     ZipPackage& operator=(ZipPackage&&) noexcept;
     ~ZipPackage();
 
+    // Entry names in archive order.
+    const std::vector<std::string>& entry_names() const { return names_; }
     // The exact name of the entry matching `name` (part names compare case-insensitively), if any.
     std::optional<std::string> find_entry(const std::string& name) const;
     // Inflates one entry within `limits`. Throws PackageError.

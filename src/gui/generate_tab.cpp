@@ -123,16 +123,22 @@ static QString names_left_line(int documents) {
     return documents > 0 ? to_qt(generation::documents_with_names_left_line(documents)) + "\n" : QString();
 }
 
-void GenerateTab::check_template() {
-    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
+bool GenerateTab::projects_and_template_chosen(const QList<QListWidgetItem*>& selected) {
     if (selected.isEmpty()) {
         dialogs_.warning(this, "警告", "请选择至少一个项目");
-        return;
+        return false;
     }
     if (template_combo_->currentIndex() < 0) {
         dialogs_.warning(this, "警告", "请选择一个模板");
-        return;
+        return false;
     }
+    return true;
+}
+
+void GenerateTab::check_template() {
+    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
+    if (!projects_and_template_chosen(selected))
+        return;
     const QListWidgetItem* item = selected.first();
     const QString template_name = template_combo_->currentText();
     const app::TemplateCheck check =
@@ -148,14 +154,8 @@ void GenerateTab::check_template() {
 
 void GenerateTab::generate_single() {
     const QList<QListWidgetItem*> selected = project_list_->selectedItems();
-    if (selected.isEmpty()) {
-        dialogs_.warning(this, "警告", "请选择至少一个项目");
+    if (!projects_and_template_chosen(selected))
         return;
-    }
-    if (template_combo_->currentIndex() < 0) {
-        dialogs_.warning(this, "警告", "请选择一个模板");
-        return;
-    }
     const QString template_name = template_combo_->currentText();
     int success_count = 0;
     int fail_count = 0;

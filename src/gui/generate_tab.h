@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTextEdit;
 
@@ -50,6 +51,8 @@ public:
 private:
     void init_ui();
     void open_folder(const std::string& folder);
+    // True when at least one project is selected and a template chosen; otherwise shows which is missing.
+    bool projects_and_template_chosen(const QList<QListWidgetItem*>& selected);
     // Logs the warnings that follow a document's own lines; returns true when names were left in it.
     bool log_outcome_warnings(const generation::GenerationOutcome& outcome);
 
