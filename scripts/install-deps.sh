@@ -2,7 +2,9 @@
 # Installs the Debian packages a build (and, with "test", the test suite) needs; skips what is already there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qtbase5-dev libzip-dev libpugixml-dev nlohmann-json3-dev libicu-dev libxcb1-dev)
+# qttranslations5-l10n: Qt's own texts (standard buttons, file choosers) in Chinese.
+packages=(cmake ninja-build g++ pkg-config qtbase5-dev qttranslations5-l10n libzip-dev libpugixml-dev nlohmann-json3-dev
+          libicu-dev libxcb1-dev)
 if [ "${1:-}" = "test" ]; then
     packages+=(googletest libgtest-dev clang libclang-rt-14-dev xvfb xauth libreoffice-writer-nogui poppler-utils lintian
                fonts-wqy-microhei)

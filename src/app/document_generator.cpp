@@ -13,12 +13,13 @@ using nlohmann::ordered_json;
 
 DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::cin, std::cout) {}
 
-DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock)
+DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock,
+                                     StoreAccess access)
     : app_dir(std::move(dir)), config_file((fs::path(app_dir) / "config.json").string()), in_(&in), out_(&out),
-      clock_(std::move(clock)),
+      clock_(std::move(clock)), access_(access),
       config_store_(config_file, 4, {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
-                    clock_),
-      project_store_(app_dir, out, clock_) {
+                    clock_, read_only()),
+      project_store_(app_dir, out, clock_, read_only()) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     default_save_path_ = (cwd / "output").string();
@@ -40,6 +41,14 @@ Result DocumentGenerator::refusal(const std::string& message, bool cli_mode) {
     if (cli_mode)
         out() << message << std::endl;
     return {false, message};
+}
+
+std::vector<std::string> DocumentGenerator::load_problems() const {
+    std::vector<std::string> problems;
+    for (const std::string& problem : {config_store_.problem(), project_store_.problem(), templates_problem_})
+        if (!problem.empty())
+            problems.push_back(problem);
+    return problems;
 }
 
 std::string DocumentGenerator::read_line() {

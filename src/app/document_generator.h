@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,11 +31,15 @@ public:
     // Runs the window; returns the event loop's exit code, throws when the window cannot be started.
     using WindowRunner = std::function<int(DocumentGenerator&)>;
 
+    // ReadOnly never writes, renames or creates anything in the application data: loading leaves a missing template
+    // folder missing and every store change fails. Generated documents are still written under the save folder.
+    enum class StoreAccess { ReadWrite, ReadOnly };
+
     // Production: the application directory of the running program, std::cin/std::cout, the system clock.
     DocumentGenerator();
     // Tests and tools: an explicit application directory, streams and clock.
     DocumentGenerator(std::string app_dir, std::istream& in, std::ostream& out,
-                      fileutil::Clock clock = fileutil::system_clock());
+                      fileutil::Clock clock = fileutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
 
     DocumentGenerator(const DocumentGenerator&) = delete;
     DocumentGenerator& operator=(const DocumentGenerator&) = delete;
@@ -115,6 +120,10 @@ public:
     // prints nothing. Refuses an unknown project or template as generate_document does; an unreadable template
     // gives "检查模板失败: {error}".
     TemplateCheck check_template(const std::string& project_id, const std::string& template_name);
+    // The refusals of generation and the template check for a project id or template name that is not known;
+    // nothing when it is known. Asks and prints nothing.
+    std::optional<std::string> unknown_project(const std::string& project_id) const;
+    std::optional<std::string> unknown_template(const std::string& template_name) const;
     // Console choice 4: prints both lists, asks for a project and a template by number, prints the outcome; returns
     // nothing.
     void batch_process_documents();
@@ -130,6 +139,11 @@ public:
 
     // The stream that console dialogues and diagnostic lines are written to.
     std::ostream& out() { return *out_; }
+    // Why the last load of a store could not use it, one "{file}: {reason}" per store; empty when every store was
+    // read or simply absent. Asks and prints nothing.
+    std::vector<std::string> load_problems() const;
+    // True when the core was opened read-only; asks and prints nothing.
+    bool read_only() const { return access_ == StoreAccess::ReadOnly; }
 
 private:
     void run_console_menu();
@@ -147,8 +161,10 @@ private:
     WindowRunner window_runner_;
     std::string default_save_path_;
     std::string default_template_dir_;
+    StoreAccess access_;
     projects::JsonStore config_store_;
     projects::ProjectStore project_store_;
+    std::string templates_problem_;
 };
 
 } // namespace app

@@ -21,18 +21,19 @@ generation::VariableMap variables_of(const ordered_json& record) {
     return variables;
 }
 
-// Why a generation or a check of the template for the project cannot start, or nothing when both exist.
-std::optional<std::string> unknown_input(const projects::ProjectTable& projects,
-                                         const template_library::TemplateList& templates, const std::string& project_id,
-                                         const std::string& template_name) {
-    if (!projects.contains(project_id))
-        return "项目编号 '" + project_id + "' 不存在";
-    if (templates.find(template_name) == templates.end())
-        return "模板 '" + template_name + "' 不存在";
-    return std::nullopt;
+} // namespace
+
+std::optional<std::string> DocumentGenerator::unknown_project(const std::string& project_id) const {
+    if (projects.contains(project_id))
+        return std::nullopt;
+    return "项目编号 '" + project_id + "' 不存在";
 }
 
-} // namespace
+std::optional<std::string> DocumentGenerator::unknown_template(const std::string& template_name) const {
+    if (templates.find(template_name) != templates.end())
+        return std::nullopt;
+    return "模板 '" + template_name + "' 不存在";
+}
 
 Result DocumentGenerator::generate_document(const std::string& project_id, const std::string& template_name,
                                             std::optional<std::string> output_name, bool cli_mode) {
@@ -43,7 +44,9 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
                                                                            const std::string& template_name,
                                                                            std::optional<std::string> output_name,
                                                                            bool cli_mode) {
-    if (const auto refused = unknown_input(projects, templates, project_id, template_name))
+    if (auto refused = unknown_project(project_id))
+        return refusal(*refused, cli_mode);
+    if (auto refused = unknown_template(template_name))
         return refusal(*refused, cli_mode);
 
     const ordered_json& record = *projects.find(project_id);
@@ -61,7 +64,11 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
 
 TemplateCheck DocumentGenerator::check_template(const std::string& project_id, const std::string& template_name) {
     TemplateCheck check;
-    if (const auto refused = unknown_input(projects, templates, project_id, template_name)) {
+    if (auto refused = unknown_project(project_id)) {
+        check.result = {false, *refused};
+        return check;
+    }
+    if (auto refused = unknown_template(template_name)) {
         check.result = {false, *refused};
         return check;
     }

@@ -10,7 +10,8 @@ namespace app {
 namespace fs = std::filesystem;
 
 template_library::TemplateList DocumentGenerator::load_templates() {
-    template_library::TemplateScan scan = template_library::scan_template_folder(template_dir());
+    template_library::TemplateScan scan = template_library::scan_template_folder(template_dir(), !read_only());
+    templates_problem_ = scan.error.value_or("");
     if (scan.error)
         out() << "加载模板时出错: " << *scan.error << std::endl;
     return std::move(scan.templates);
@@ -18,6 +19,8 @@ template_library::TemplateList DocumentGenerator::load_templates() {
 
 Result DocumentGenerator::add_word_template(std::optional<std::string> template_path, bool cli_mode) {
     const fs::path folder(template_dir());
+    if (read_only())
+        return refusal("添加模板失败: 只读方式打开，不写入 " + folder.string(), cli_mode);
     std::error_code ec;
     std::optional<std::string> folder_error;
     if (!fs::exists(fs::symlink_status(folder, ec))) {

@@ -55,6 +55,9 @@ void GenerateTab::init_ui() {
     project_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     template_combo_ = new QComboBox;
     template_combo_->setObjectName("template_combo");
+    // A long template name must not widen the window; the whole name is in the entry's tooltip.
+    template_combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    template_combo_->setMinimumContentsLength(20);
     grid->addWidget(new QLabel("选择项目:"), 0, 0);
     grid->addWidget(project_list_, 0, 1);
     grid->addWidget(new QLabel("选择模板:"), 1, 0);
@@ -92,8 +95,10 @@ void GenerateTab::init_ui() {
 void GenerateTab::update_ui() {
     fill_project_list(project_list_, document_generator_.projects);
     template_combo_->clear();
-    for (const auto& entry : document_generator_.templates)
+    for (const auto& entry : document_generator_.templates) {
         template_combo_->addItem(path_to_qt(entry.first));
+        template_combo_->setItemData(template_combo_->count() - 1, path_to_qt(entry.first), Qt::ToolTipRole);
+    }
 }
 
 void GenerateTab::log(const QString& message) {

@@ -9,6 +9,7 @@
 
 #include "gui/generate_tab.h"
 #include "gui/guarded.h"
+#include "gui/program_icon.h"
 #include "gui/project_tab.h"
 #include "gui/save_path_tab.h"
 #include "gui/template_tab.h"
@@ -55,6 +56,7 @@ void MainWindow::init_ui() {
     setCentralWidget(central);
 
     statusBar()->showMessage("就绪");
+    setWindowIcon(program_icon());
 }
 
 void MainWindow::refresh_all() {

@@ -37,6 +37,8 @@ void ProjectDialog::init_ui() {
     desc_edit_ = new QTextEdit;
     desc_edit_->setObjectName("desc_edit");
     desc_edit_->setMaximumHeight(80);
+    // Tab goes on to the manager field, as in every other field of the form; a description needs no tab characters.
+    desc_edit_->setTabChangesFocus(true);
     manager_edit_ = new QLineEdit;
     manager_edit_->setObjectName("manager_edit");
     grid->addWidget(new QLabel("项目编号:"), 0, 0);

@@ -10,6 +10,7 @@ void fill_project_list(QListWidget* list, const projects::ProjectTable& projects
     for (auto it = projects.begin(); it != projects.end(); ++it) {
         auto* item = new QListWidgetItem(to_qt(projects::record_text(*it, "name")));
         item->setData(Qt::UserRole, to_qt(it.key()));
+        item->setToolTip(item->text());
         list->addItem(item);
     }
 }

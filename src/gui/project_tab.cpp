@@ -14,17 +14,17 @@
 #include "gui/project_items.h"
 #include "gui/qt_text.h"
 #include "gui/variable_editor.h"
+#include "gui/visible_rows.h"
 #include "projects/project_store.h"
 
 using nlohmann::ordered_json;
 
 namespace {
 
-QLabel* value_label(const char* object_name) {
-    auto* label = new QLabel;
+// Project fields are shown exactly as stored, never read as markup, and never widen the window.
+FittedLabel* value_label(const char* object_name, FittedLabel::Mode mode = FittedLabel::Elide) {
+    auto* label = new FittedLabel(mode);
     label->setObjectName(object_name);
-    // Project fields are shown exactly as stored, never read as markup.
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -45,6 +45,7 @@ void ProjectTab::init_ui() {
     auto* list_layout = new QVBoxLayout(list_group);
     project_list_ = new QListWidget;
     project_list_->setObjectName("project_list");
+    keep_rows_visible(project_list_, 3);
     list_layout->addWidget(project_list_);
     left->addWidget(list_group);
     auto* buttons = new QHBoxLayout;
@@ -66,15 +67,14 @@ void ProjectTab::init_ui() {
     auto* grid = new QGridLayout(info_group);
     project_id_label_ = value_label("project_id_label");
     project_name_label_ = value_label("project_name_label");
-    project_desc_label_ = value_label("project_desc_label");
-    project_desc_label_->setWordWrap(true);
+    project_desc_label_ = value_label("project_desc_label", FittedLabel::Wrap);
     project_manager_label_ = value_label("project_manager_label");
     project_create_time_label_ = value_label("project_create_time_label");
-    const std::pair<const char*, QLabel*> rows[] = {{"项目编号:", project_id_label_},
-                                                    {"项目名称:", project_name_label_},
-                                                    {"项目描述:", project_desc_label_},
-                                                    {"项目经理:", project_manager_label_},
-                                                    {"创建时间:", project_create_time_label_}};
+    const std::pair<const char*, FittedLabel*> rows[] = {{"项目编号:", project_id_label_},
+                                                         {"项目名称:", project_name_label_},
+                                                         {"项目描述:", project_desc_label_},
+                                                         {"项目经理:", project_manager_label_},
+                                                         {"创建时间:", project_create_time_label_}};
     int row = 0;
     for (const auto& [caption, label] : rows) {
         grid->addWidget(new QLabel(caption), row, 0);
@@ -106,8 +106,8 @@ void ProjectTab::update_ui() {
 }
 
 void ProjectTab::clear_project_info() {
-    for (QLabel* label : {project_id_label_, project_name_label_, project_desc_label_, project_manager_label_,
-                          project_create_time_label_})
+    for (FittedLabel* label : {project_id_label_, project_name_label_, project_desc_label_, project_manager_label_,
+                               project_create_time_label_})
         label->clear();
     variable_editor_->clear();
 }

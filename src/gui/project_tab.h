@@ -4,8 +4,8 @@
 
 #include "app/document_generator.h"
 #include "gui/dialog_seam.h"
+#include "gui/fitted_label.h"
 
-class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -36,11 +36,11 @@ public:
     QPushButton* add_project_button() const { return add_project_button_; }
     QPushButton* edit_project_button() const { return edit_project_button_; }
     QPushButton* delete_project_button() const { return delete_project_button_; }
-    QLabel* project_id_label() const { return project_id_label_; }
-    QLabel* project_name_label() const { return project_name_label_; }
-    QLabel* project_desc_label() const { return project_desc_label_; }
-    QLabel* project_manager_label() const { return project_manager_label_; }
-    QLabel* project_create_time_label() const { return project_create_time_label_; }
+    FittedLabel* project_id_label() const { return project_id_label_; }
+    FittedLabel* project_name_label() const { return project_name_label_; }
+    FittedLabel* project_desc_label() const { return project_desc_label_; }
+    FittedLabel* project_manager_label() const { return project_manager_label_; }
+    FittedLabel* project_create_time_label() const { return project_create_time_label_; }
     VariableEditor* variable_editor() const { return variable_editor_; }
 
 private:
@@ -52,10 +52,10 @@ private:
     QPushButton* add_project_button_ = nullptr;
     QPushButton* edit_project_button_ = nullptr;
     QPushButton* delete_project_button_ = nullptr;
-    QLabel* project_id_label_ = nullptr;
-    QLabel* project_name_label_ = nullptr;
-    QLabel* project_desc_label_ = nullptr;
-    QLabel* project_manager_label_ = nullptr;
-    QLabel* project_create_time_label_ = nullptr;
+    FittedLabel* project_id_label_ = nullptr;
+    FittedLabel* project_name_label_ = nullptr;
+    FittedLabel* project_desc_label_ = nullptr;
+    FittedLabel* project_manager_label_ = nullptr;
+    FittedLabel* project_create_time_label_ = nullptr;
     VariableEditor* variable_editor_ = nullptr;
 };

@@ -19,10 +19,8 @@ void SavePathTab::init_ui() {
     auto* column = new QVBoxLayout(this);
     auto* group = new QGroupBox("当前保存路径");
     auto* group_layout = new QVBoxLayout(group);
-    path_label_ = new QLabel;
+    path_label_ = new FittedLabel(FittedLabel::Wrap);
     path_label_->setObjectName("path_label");
-    path_label_->setTextFormat(Qt::PlainText);
-    path_label_->setWordWrap(true);
     group_layout->addWidget(path_label_);
     column->addWidget(group);
 

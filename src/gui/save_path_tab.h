@@ -4,8 +4,8 @@
 
 #include "app/document_generator.h"
 #include "gui/dialog_seam.h"
+#include "gui/fitted_label.h"
 
-class QLabel;
 class QPushButton;
 
 // The first tab: shows the save folder and changes it through the folder chooser.
@@ -19,7 +19,7 @@ public:
     // The select button: choose a folder, store it through the core, report the outcome.
     void select_path();
 
-    QLabel* path_label() const { return path_label_; }
+    FittedLabel* path_label() const { return path_label_; }
     QPushButton* select_button() const { return select_button_; }
 
 private:
@@ -27,6 +27,6 @@ private:
 
     app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
-    QLabel* path_label_ = nullptr;
+    FittedLabel* path_label_ = nullptr;
     QPushButton* select_button_ = nullptr;
 };

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/file_drop_list.h"
 #include "gui/guarded.h"
 #include "gui/qt_text.h"
+#include "gui/visible_rows.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +26,16 @@ void TemplateTab::init_ui() {
     auto* column = new QVBoxLayout(this);
     auto* group = new QGroupBox("已添加的模板");
     auto* group_layout = new QVBoxLayout(group);
-    template_list_ = new QListWidget;
+    auto* drop_list = new FileDropList;
+    // Queued: the boxes of adding must not run inside the drop, which the file manager waits on.
+    connect(
+        drop_list, &FileDropList::urls_dropped, this,
+        [this](const QList<QUrl>& urls) { run_guarded(this, dialogs_, [this, urls] { add_dropped_files(urls); }); },
+        Qt::QueuedConnection);
+    template_list_ = drop_list;
     template_list_->setObjectName("template_list");
     template_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    keep_rows_visible(template_list_, 3);
     group_layout->addWidget(template_list_);
     column->addWidget(group);
 
@@ -52,8 +61,11 @@ void TemplateTab::init_ui() {
 
 void TemplateTab::update_ui() {
     template_list_->clear();
-    for (const auto& entry : document_generator_.templates)
-        template_list_->addItem(path_to_qt(entry.first));
+    for (const auto& entry : document_generator_.templates) {
+        auto* item = new QListWidgetItem(path_to_qt(entry.first));
+        item->setToolTip(item->text());
+        template_list_->addItem(item);
+    }
 }
 
 void TemplateTab::rescan() {
@@ -64,6 +76,32 @@ void TemplateTab::add_template() {
     const QStringList paths = dialogs_.open_file_names(this, "选择Word模板文件", QString(), "Word文档 (*.docx)");
     if (paths.isEmpty())
         return;
+    add_template_files(paths);
+}
+
+void TemplateTab::add_dropped_files(const QList<QUrl>& urls) {
+    QStringList documents;
+    QStringList refused;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            refused << url.toDisplayString();
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        // The case of the ending is left to the template library, which reports it like a chosen file.
+        if (!info.isDir() && path.endsWith(".docx", Qt::CaseInsensitive))
+            documents << path;
+        else
+            refused << (info.fileName().isEmpty() ? path : info.fileName());
+    }
+    if (!refused.isEmpty())
+        dialogs_.warning(this, "错误", "只能添加 .docx 文件:\n" + refused.join("\n"));
+    if (!documents.isEmpty())
+        add_template_files(documents);
+}
+
+void TemplateTab::add_template_files(const QStringList& paths) {
     int success_count = 0;
     QStringList failures;
     for (const QString& path : paths) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include "app/document_generator.h"
@@ -8,8 +11,8 @@
 class QListWidget;
 class QPushButton;
 
-// The second tab: the template list, adding several .docx files at once, removing the current template or the
-// whole selection.
+// The second tab: the template list, adding several .docx files at once (chosen or dropped on the list), removing the
+// current template or the whole selection.
 class TemplateTab : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +21,11 @@ public:
     // Rebuilds the list from the core's template list, in its order.
     void update_ui();
     void add_template();
+    // Adds the given files as templates, as if they had been chosen in the file chooser, and reports the outcome.
+    void add_template_files(const QStringList& paths);
+    // Files dropped on the list: .docx files are added as chosen files; anything else (folders included) is named
+    // in one refusal box and left alone.
+    void add_dropped_files(const QList<QUrl>& urls);
     // Deletes the file of the list's current item after asking; the list is rescanned only when that worked.
     void remove_template();
     // Deletes the files of every selected item after asking; always rescans afterwards.

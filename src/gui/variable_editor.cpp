@@ -18,6 +18,7 @@
 #include "gui/guarded.h"
 #include "gui/project_tab.h"
 #include "gui/qt_text.h"
+#include "gui/visible_rows.h"
 #include "projects/project_record.h"
 #include "projects/variable_rows.h"
 
@@ -41,6 +42,7 @@ void VariableEditor::init_ui() {
     variable_table_ = new QTableWidget(0, 2);
     variable_table_->setObjectName("variable_table");
     variable_table_->setHorizontalHeaderLabels({"变量名", "变量值"});
+    keep_rows_visible(variable_table_, 3);
     variable_table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     column->addWidget(variable_table_);

@@ -9,6 +9,7 @@
 #include "gui/display_probe.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
+#include "gui/qt_translation.h"
 
 app::DocumentGenerator::WindowRunner make_window_runner(int argc, char** argv) {
     // QApplication keeps a reference to argc for its whole life, so it lives in the runner.
@@ -19,6 +20,7 @@ app::DocumentGenerator::WindowRunner make_window_runner(int argc, char** argv) {
             throw std::runtime_error(*reason);
         QApplication app(*argc_holder, argv);
         QApplication::setApplicationName("Quorvane");
+        load_qt_chinese_translation(app);
         MainWindow window(generator);
         window.setWindowTitle("Quorvane");
         window.resize(900, 700);

@@ -132,13 +132,16 @@ std::string dump_store_json(const ordered_json& value, int indent) {
 }
 
 JsonStore::JsonStore(fs::path file, int indent, StoreWarnings warnings, fs::path folder, std::ostream& out,
-                     fileutil::Clock clock)
+                     fileutil::Clock clock, bool read_only)
     : file_(std::move(file)), indent_(indent), warnings_(std::move(warnings)), folder_(std::move(folder)), out_(&out),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)), read_only_(read_only) {}
 
 StoreLoad JsonStore::load() {
     StoreLoad loaded = load_json_object_file(file_);
     broken_ = loaded.unusable();
+    problem_.clear();
+    if (broken_)
+        problem_ = file_.string() + ": " + (loaded.error ? *loaded.error : std::string("顶层不是 JSON 对象"));
     if (loaded.not_object)
         *out_ << warnings_.not_object << std::endl;
     else if (loaded.error)
@@ -147,6 +150,8 @@ StoreLoad JsonStore::load() {
 }
 
 void JsonStore::save(const ordered_json& value) {
+    if (read_only_)
+        throw fileutil::FileError("只读方式打开，不写入 " + file_.string());
     if (!folder_.empty())
         fileutil::create_folders(folder_, "数据文件夹");
     keep_broken_file();

@@ -35,16 +35,19 @@ struct StoreWarnings {
 
 // One JSON file of the program's state. Loading prints a warning for a file that cannot be used and remembers it,
 // so that the file is renamed to "{name}.broken-{date}_{time}" before it is first replaced; saving replaces the
-// file through a temporary one, so a failed save leaves the previous file whole.
+// file through a temporary one, so a failed save leaves the previous file whole. A read-only store never writes,
+// renames or creates anything: each save fails.
 class JsonStore {
 public:
     // A non-empty `folder` (the data folder) is created, with its missing parents, before each save.
     JsonStore(std::filesystem::path file, int indent, StoreWarnings warnings, std::filesystem::path folder,
-              std::ostream& out, fileutil::Clock clock);
+              std::ostream& out, fileutil::Clock clock, bool read_only = false);
 
     const std::filesystem::path& file() const { return file_; }
     // Reads the file; an unusable one gives an empty object and a warning on the output stream.
     StoreLoad load();
+    // Why the last load could not use the file, "{file}: {reason}"; empty when it was read or simply absent.
+    const std::string& problem() const { return problem_; }
     // Writes the whole value. Throws fileutil::FileError.
     void save(const nlohmann::ordered_json& value);
 
@@ -58,7 +61,9 @@ private:
     std::filesystem::path folder_;
     std::ostream* out_;
     fileutil::Clock clock_;
+    bool read_only_;
     bool broken_ = false;
+    std::string problem_;
 };
 
 } // namespace projects

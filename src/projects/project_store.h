@@ -24,12 +24,15 @@ struct SaveOutcome {
 // saves it whole, and applies changes so that memory and file agree when a save fails.
 class ProjectStore {
 public:
-    ProjectStore(const std::string& app_dir, std::ostream& out, fileutil::Clock clock);
+    // A read-only store never writes: each save fails.
+    ProjectStore(const std::string& app_dir, std::ostream& out, fileutil::Clock clock, bool read_only = false);
 
     // The table in the file; an empty table when there is none or it cannot be used (then with a warning).
     ProjectTable load();
     // Writes the whole table; a failure is printed as "保存项目时出错: {error}" and returned as WriteFailed.
     SaveOutcome save(const ProjectTable& table);
+    // Why the last load could not use projects.json, "{file}: {reason}"; empty when it was read or simply absent.
+    const std::string& problem() const { return file_.problem(); }
     // Applies `change` to the table and saves it; when the save fails the table returns to its state before.
     template <class Change> SaveOutcome change(ProjectTable& table, Change&& change) {
         ProjectTable previous = table;

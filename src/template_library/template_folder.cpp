@@ -12,11 +12,13 @@ bool is_template_name(const std::string& name) {
     return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-TemplateScan scan_template_folder(const std::string& folder) {
+TemplateScan scan_template_folder(const std::string& folder, bool create_missing) {
     TemplateScan scan;
     const fs::path dir(folder);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(dir, ec))) {
+        if (!create_missing)
+            return scan;
         fs::create_directories(dir, ec);
         if (ec && !fs::is_directory(dir))
             scan.error = fileutil::step_failed("创建模板文件夹 " + folder, ec);

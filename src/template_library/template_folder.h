@@ -21,8 +21,9 @@ struct TemplateScan {
 // True when an entry belongs to the template list: its name ends in ".docx", case-sensitively.
 bool is_template_name(const std::string& name);
 
-// Lists the direct entries of the folder that are templates, creating the folder when nothing is there.
-TemplateScan scan_template_folder(const std::string& folder);
+// Lists the direct entries of the folder that are templates. When nothing is there the list is empty, and the folder
+// is created unless `create_missing` is false (readers that must not write anything).
+TemplateScan scan_template_folder(const std::string& folder, bool create_missing = true);
 
 // The name under which `file_name` can be stored in `folder` without replacing anything: the name itself, or
 // "{base}_{n}{ext}" with the smallest free n from 1.

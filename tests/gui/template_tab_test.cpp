@@ -1,7 +1,12 @@
 #include "gui/template_tab.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include "gui_fixture.h"
@@ -207,4 +212,95 @@ TEST_F(TemplateTabTest, BatchRemoveWhereEveryNameFailsIsStillAnInformationBox) {
     EXPECT_EQ(dialogs->shown[1],
               information_box("批量删除结果", "成功删除 0 个模板\n\n删除失败的模板:\na.docx: 文件不存在"));
     EXPECT_EQ(tab.template_list()->count(), 0);
+}
+
+namespace {
+
+// Drags `urls` over the list's viewport and drops them there, as a file manager does; returns whether the drag was
+// accepted. The tab handles the drop once pending events run.
+bool drop_urls(QListWidget* list, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = list->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drop);
+    QApplication::processEvents();
+    return drop.isAccepted();
+}
+
+} // namespace
+
+TEST_F(TemplateTabTest, DroppedFilesAreAddedLikeChosenOnesAndOthersNamedInOneBox) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;
+        QStringList listed;
+        std::vector<ShownMessage> shown;
+    } cases[] = {
+        {"two .docx files",
+         {"a.docx", "b.docx"},
+         {"a.docx", "b.docx"},
+         {information_box("添加结果", "成功添加 2 个模板")}},
+        {"other files only",
+         {"notes.txt", "old.doc"},
+         {},
+         {warning_box("错误", "只能添加 .docx 文件:\nnotes.txt\nold.doc")}},
+        {"a mix, upper-case ending left to the library",
+         {"x.pdf", "a.docx", "b.DOCX", "folder/"},
+         {"a.docx"},
+         {warning_box("错误", "只能添加 .docx 文件:\nx.pdf\nfolder"),
+          information_box("添加结果", "成功添加 1 个模板\n\n添加失败的文件:\nb.DOCX: " + invalid_template)}},
+        {"a folder named like a document is not walked",
+         {"box.docx/"},
+         {},
+         {warning_box("错误", "只能添加 .docx 文件:\nbox.docx")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& entry : fs::directory_iterator(template_dir))
+            fs::remove_all(entry.path());
+        dialogs->shown.clear();
+        TemplateTab tab(make_generator(), *dialogs);
+        QList<QUrl> urls;
+        for (const auto& name : c.files) {
+            if (name.back() == '/') {
+                const fs::path folder = dir / "in" / name.substr(0, name.size() - 1);
+                fs::create_directories(folder);
+                write_text(folder / "inner.docx", "inside a folder");
+                urls << QUrl::fromLocalFile(q(folder));
+            } else {
+                urls << QUrl::fromLocalFile(source(name));
+            }
+        }
+        EXPECT_TRUE(drop_urls(tab.template_list(), urls));
+        EXPECT_EQ(dialogs->shown, c.shown);
+        QStringList listed = item_texts(tab.template_list());
+        listed.sort();
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_FALSE(fs::exists(template_dir / "inner.docx"));
+        EXPECT_TRUE(dialogs->choosers.empty());
+    }
+}
+
+TEST_F(TemplateTabTest, DragWithoutFilesIsRefused) {
+    TemplateTab tab(make_generator(), *dialogs);
+    QMimeData data;
+    data.setText("a.docx");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tab.template_list()->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(TemplateTabTest, ItemsShowTheirWholeNameAsTooltip) {
+    const std::string long_name = std::string(120, 'n') + ".docx";
+    write_templates({long_name});
+    TemplateTab tab(make_generator(), *dialogs);
+    ASSERT_EQ(tab.template_list()->count(), 1);
+    EXPECT_EQ(tab.template_list()->item(0)->toolTip(), QString::fromStdString(long_name));
 }

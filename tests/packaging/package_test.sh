@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the package, unpacks it into a temporary root and runs the unpacked program in console mode with HOME and
 # XDG_DATA_HOME in a temporary folder: the per-user folder is seeded, a project added there survives a restart,
-# and nothing is written into the unpacked share folder.
+# and nothing is written into the unpacked share folder. quorvane-tool, its manual page and its bash completion are
+# in the package; the tool reads that per-user folder without changing it.
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
@@ -16,7 +17,9 @@ if command -v lintian >/dev/null; then
 fi
 dpkg-deb -x "$deb" "$work/unpacked"
 for f in usr/bin/quorvane usr/share/quorvane/config.json usr/share/quorvane/projects.json \
-         usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg; do
+         usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg \
+         usr/bin/quorvane-tool usr/share/man/man1/quorvane-tool.1.gz \
+         usr/share/bash-completion/completions/quorvane-tool; do
     [ -e "$work/unpacked/$f" ] || fail "package lacks $f"
 done
 share_before=$(cd "$work/unpacked/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
@@ -34,6 +37,21 @@ grep -q '"P1"' "$user/projects.json" || fail "project not stored: $out"
 
 out=$(printf '4\n\n5\n' | run)
 echo "$out" | grep -q '1. ID: P1, 名称: 项目一' || fail "project lost after restart: $out"
+
+# The companion program reads the same per-user folder and writes nothing there.
+tool() { (cd "$work/cwd" && env HOME="$work/home" XDG_DATA_HOME="$work/xdg" "$work/unpacked/usr/bin/quorvane-tool" "$@"); }
+version=$(tool --version) || fail "quorvane-tool --version failed"
+[ "$version" = "quorvane-tool $(dpkg-deb -f "$deb" Version)" ] || fail "quorvane-tool --version says '$version'"
+user_before=$(cd "$user" && find . -type f -exec md5sum {} + | sort)
+listing=$(tool list) || fail "quorvane-tool list failed"
+printf '%s\n' "$listing" | grep -q "^P1	项目一	1$" || fail "quorvane-tool list lacks P1: $listing"
+user_after=$(cd "$user" && find . -type f -exec md5sum {} + | sort)
+[ "$user_before" = "$user_after" ] || fail "quorvane-tool changed the per-user folder"
+# A user who never started quorvane: nothing is created.
+out=$(cd "$work/cwd" && env HOME="$work/home2" XDG_DATA_HOME="$work/xdg2" "$work/unpacked/usr/bin/quorvane-tool" list)
+[ ! -e "$work/xdg2" ] && [ ! -e "$work/home2" ] || fail "quorvane-tool created a data folder"
+page=$(MANPATH="$work/unpacked/usr/share/man" MANWIDTH=80 man quorvane-tool 2>&1) || fail "man quorvane-tool failed: $page"
+echo "$page" | grep -q "quorvane-tool - list projects and templates" || fail "manual page not shown: $page"
 
 share_after=$(cd "$work/unpacked/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
 [ "$share_before" = "$share_after" ] || fail "shipped data folder changed"

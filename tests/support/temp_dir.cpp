@@ -42,4 +42,18 @@ std::string read_text(const fs::path& path) {
     return s.str();
 }
 
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            entries[name] = "<link>" + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            entries[name] = "<dir>";
+        else
+            entries[name] = read_text(entry.path());
+    }
+    return entries;
+}
+
 } // namespace testing_support

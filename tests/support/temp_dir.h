@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace testing_support {
@@ -24,5 +25,8 @@ private:
 void write_text(const std::filesystem::path& path, const std::string& content);
 // Reads a whole file as bytes.
 std::string read_text(const std::filesystem::path& path);
+// Every entry under `folder` by relative path: a file's bytes, "<dir>" for a folder, "<link>" and its target for a
+// symbolic link. Two snapshots compare equal when nothing was written, renamed, created or removed.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& folder);
 
 } // namespace testing_support

@@ -74,6 +74,15 @@ TEST(TemplateFolder, ScanCreatesMissingFolderAndReportsUnlistable) {
     EXPECT_TRUE(failed.templates.empty());
 }
 
+TEST(TemplateFolder, ScanThatMustNotWriteLeavesAMissingFolderMissing) {
+    TempDir dir;
+    const template_library::TemplateScan scan =
+        template_library::scan_template_folder((dir / "x" / "y").string(), false);
+    EXPECT_FALSE(scan.error);
+    EXPECT_TRUE(scan.templates.empty());
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
 } // namespace
 
 namespace {

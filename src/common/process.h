@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace process {
+
+// How one run of a program ended.
+struct Outcome {
+    enum Kind {
+        Exited,        // ended by itself; exit_code holds its status
+        Signalled,     // ended by a signal it did not expect; signal holds it
+        TimedOut,      // still running at the time limit; it and everything it started were killed
+        FailedToStart, // the program could not be started; error says why
+    } kind = FailedToStart;
+    int exit_code = -1;
+    int signal = 0;
+    std::string error;
+    std::string out; // standard output, when captured
+    std::string err; // standard error, when captured
+};
+
+struct Options {
+    std::chrono::milliseconds time_limit{60000};
+    // Captured output is kept up to this many bytes per stream; false sends both streams to /dev/null.
+    bool capture_output = true;
+    std::size_t capture_limit = 1 << 20;
+    // Called about every 50 ms while the program runs, so a window can handle its events meanwhile.
+    std::function<void()> while_waiting;
+};
+
+// Runs `program` with `args` as its argument list (no shell, nothing is split or expanded) in its own process
+// group, with standard input from /dev/null, and waits for it. On the time limit the whole group is killed;
+// whatever the program left running in its group when it ended is killed too.
+Outcome run(const std::filesystem::path& program, const std::vector<std::string>& args, const Options& options);
+
+// The first executable regular file named `name` in the folders of PATH, or nothing.
+std::optional<std::filesystem::path> find_on_path(const std::string& name);
+
+} // namespace process

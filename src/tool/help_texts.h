@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "tool/tool_arguments.h"
+
+namespace tool {
+
+// The --help text of the program (Command::None) or of one command.
+std::string help_text(Command command);
+
+// The --version line.
+std::string version_text();
+
+} // namespace tool

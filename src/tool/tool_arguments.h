@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+enum class Command { None, List, Check, Generate };
+
+// What the command line asks for, after getopt-style parsing.
+struct Invocation {
+    Command command = Command::None;
+    std::string command_name; // as typed, for messages
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> data_dir;
+    bool json = false;
+    bool pdf = false;
+    bool all_projects = false;
+    bool all_templates = false;
+    // generate: in the order given; an operand ending in ".docx" is a template name, any other a project id, and
+    // --project / --template name either explicitly.
+    std::vector<std::string> projects;
+    std::vector<std::string> templates;
+    // check: the project id and the template name.
+    std::string check_project;
+    std::string check_template;
+};
+
+// The invocation, or a one-line usage error (without the program name) in `error`.
+struct ParsedArguments {
+    Invocation invocation;
+    std::string error;
+};
+
+ParsedArguments parse_arguments(int argc, char** argv);
+
+} // namespace tool
