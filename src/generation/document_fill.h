@@ -33,7 +33,8 @@ struct FillResult {
     bool replaced = false;
     // Per variable in map order.
     std::vector<PlaceCounts> counts;
-    // Variable names, in map order, still in the text of filled paragraphs after the pass.
+    // Variable names, in map order, of which an occurrence in the filled paragraphs stayed unreplaced (split over
+    // runs or in a hyperlink beside a name the run pass replaced). Names that values bring in do not count.
     std::vector<std::string> names_left;
     // Every filled paragraph once, in the order first met; only when asked for.
     std::vector<FilledParagraph> paragraphs;

@@ -34,7 +34,7 @@ struct GenerationOutcome {
     Result result{false, std::string()};
     // The project had no variables and the template was copied as it is.
     bool copied = false;
-    // Variable names, in map order, still in the text generation filled.
+    // Variable names, in map order, of which an occurrence in the filled text stayed unreplaced.
     std::vector<std::string> names_left;
     // Replacements per variable in map order; empty when nothing was filled.
     std::vector<PlaceCounts> counts;

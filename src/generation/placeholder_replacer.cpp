@@ -3,6 +3,7 @@
 #include "common/unicode_text.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace generation {
 namespace {
@@ -36,6 +37,32 @@ docx::RunFont font_for_new_run(const docx::RunFont& first) {
     font.italic = first.italic;
     font.underline = first.underline;
     return font;
+}
+
+// Non-overlapping occurrences of `name` in `text`, scanning from the left as replacement does.
+std::size_t occurrences(std::string_view text, std::string_view name) {
+    std::size_t n = 0;
+    if (name.empty())
+        return n;
+    for (auto at = text.find(name); at != std::string_view::npos; at = text.find(name, at + name.size()))
+        ++n;
+    return n;
+}
+
+// After a run pass: a name the paragraph text holds more often than its runs did was split over runs or sat in a
+// hyperlink, so the run pass could not reach it; it is stranded when it is still in the text.
+void mark_stranded(const docx::Paragraph& paragraph, std::string_view before, const VariableMap& variables,
+                   const ReplacementCounts& inside_runs, std::vector<bool>& stranded) {
+    std::optional<std::string> after;
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        const std::string& name = variables[i].first;
+        if (name.empty() || occurrences(before, name) <= inside_runs[i])
+            continue;
+        if (!after)
+            after = paragraph.text();
+        if (after->find(name) != std::string::npos)
+            stranded[i] = true;
+    }
 }
 
 } // namespace
@@ -79,19 +106,20 @@ bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const Variabl
 
 bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::string& paragraph_text,
                                        const VariableMap& variables, bool cli_mode, std::ostream& out,
-                                       ReplacementCounts* counts, bool* held_name) {
-    const bool any = contains_any_name(paragraph_text, variables);
-    if (held_name)
-        *held_name = any;
-    if (!any)
+                                       ReplacementCounts* counts, std::vector<bool>* stranded) {
+    if (!contains_any_name(paragraph_text, variables))
         return false;
 
     bool replaced = false;
+    // Occurrences of each name lying wholly inside one direct run, as the runs were before replacement.
+    ReplacementCounts inside_runs(stranded ? variables.size() : 0, 0);
     std::vector<docx::Run> runs = paragraph.runs();
     for (docx::Run& run : runs) {
         std::string text = run.text();
         if (text.empty())
             continue;
+        for (std::size_t i = 0; i < inside_runs.size(); ++i)
+            inside_runs[i] += occurrences(text, variables[i].first);
         for (std::size_t i = 0; i < variables.size(); ++i) {
             const auto& [name, value] = variables[i];
             if (name.empty() || text.find(name) == std::string::npos)
@@ -105,8 +133,11 @@ bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::st
             replaced = true;
         }
     }
-    if (replaced)
+    if (replaced) {
+        if (stranded)
+            mark_stranded(paragraph, paragraph_text, variables, inside_runs, *stranded);
         return true;
+    }
 
     // No name lies wholly inside a direct run: it is split over runs or sits in a hyperlink.
     std::optional<docx::RunFont> first_font;

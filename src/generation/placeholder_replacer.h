@@ -36,9 +36,11 @@ bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const Variabl
 // The same, for a caller that has just read the paragraph's text. When `counts` (sized like the map) is given, each
 // variable's counter grows by the occurrences this call replaced: in the run pass every occurrence found in a run,
 // in the whole-paragraph pass those of the joined text, and nothing when the paragraph is left untouched.
-// `held_name`, when given, is set to whether the text held any name at all.
+// When `stranded` (sized like the map) is given, a variable's flag is set when an occurrence of its name in the
+// paragraph's text stays unreplaced: split over runs or in a hyperlink while the run pass replaced elsewhere. A name
+// that a value brings in is not stranded.
 bool replace_placeholders_in_paragraph(docx::Paragraph& paragraph, const std::string& paragraph_text,
                                        const VariableMap& variables, bool cli_mode, std::ostream& out,
-                                       ReplacementCounts* counts = nullptr, bool* held_name = nullptr);
+                                       ReplacementCounts* counts = nullptr, std::vector<bool>* stranded = nullptr);
 
 } // namespace generation

@@ -66,7 +66,8 @@ struct InspectionReport {
     std::vector<VariableUse> variables;
     std::vector<UnvisitedName> not_visited;
     std::vector<Leftover> leftovers;
-    // Variable names, in map order, still in the filled text after the replacement (split beside a whole name ...).
+    // Variable names, in map order, of which an occurrence stays unreplaced (split over runs or in a hyperlink beside
+    // a name the run pass replaced); names that values bring in do not count.
     std::vector<std::string> names_left;
     // The map is empty: generation copies the template as it is and replaces nothing.
     bool copies_template = false;
