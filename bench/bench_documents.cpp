@@ -4,11 +4,16 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <random>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -62,16 +67,27 @@ std::string table(int rows, int& n, std::mt19937& rng) {
     return out + "</w:tbl>";
 }
 
+// Stops the benchmark when a library call failed.
+void check(bool ok, const std::string& what) {
+    if (!ok)
+        throw std::runtime_error(what);
+}
+
 // libzip reads the buffers at zip_close, so the texts are kept here until then.
 std::deque<std::string> pending;
 
 void add_entry(zip_t* archive, const std::string& name, std::string text, bool stored) {
     const std::string& content = pending.emplace_back(std::move(text));
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+    check(source != nullptr, "zip_source_buffer " + name);
     const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0)
+    if (index < 0) {
+        zip_source_free(source);
         throw std::runtime_error("zip_file_add " + name);
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 6);
+    }
+    check(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                   6) == 0,
+          "zip_set_file_compression " + name);
 }
 
 } // namespace
@@ -176,25 +192,34 @@ void bare_minimum(const fs::path& template_path, const fs::path& out_folder) {
         throw std::runtime_error("bare: open");
     const fs::path out_path = out_folder / ("bare_" + std::to_string(counter++) + ".docx");
     zip_t* out = zip_open(out_path.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+    check(out != nullptr, "bare: create " + out_path.string());
     const auto vars = variables();
     std::vector<std::string> buffers;
     const zip_int64_t count = zip_get_num_entries(in, 0);
+    check(count >= 0, "bare: count entries");
     buffers.reserve(static_cast<std::size_t>(count));
     for (zip_int64_t i = 0; i < count; ++i) {
-        const std::string name = zip_get_name(in, static_cast<zip_uint64_t>(i), 0);
+        const char* entry_name = zip_get_name(in, static_cast<zip_uint64_t>(i), 0);
+        check(entry_name != nullptr, "bare: entry name");
+        const std::string name = entry_name;
         const bool xml =
             name == "word/document.xml" || name.rfind("word/header", 0) == 0 || name.rfind("word/footer", 0) == 0;
         zip_source_t* source;
         if (xml) {
             zip_stat_t st;
-            zip_stat_index(in, static_cast<zip_uint64_t>(i), 0, &st);
+            check(zip_stat_index(in, static_cast<zip_uint64_t>(i), 0, &st) == 0, "bare: stat " + name);
             char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(st.size));
+            check(buffer != nullptr, "bare: allocate " + name);
             zip_file_t* f = zip_fopen_index(in, static_cast<zip_uint64_t>(i), 0);
-            zip_fread(f, buffer, st.size);
-            zip_fclose(f);
+            const bool read = f && zip_fread(f, buffer, st.size) == static_cast<zip_int64_t>(st.size);
+            const bool closed = f && zip_fclose(f) == 0;
+            if (!read || !closed)
+                pugi::get_memory_deallocation_function()(buffer);
+            check(read && closed, "bare: read " + name);
             pugi::xml_document doc;
-            doc.load_buffer_inplace_own(buffer, st.size,
-                                        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration);
+            check(doc.load_buffer_inplace_own(buffer, st.size,
+                                              pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration),
+                  "bare: parse " + name);
             for (pugi::xpath_node t : doc.select_nodes("//w:t")) {
                 pugi::xml_node text = t.node().first_child();
                 std::string value = text.value();
@@ -206,7 +231,7 @@ void bare_minimum(const fs::path& template_path, const fs::path& out_folder) {
                     }
                 }
                 if (changed)
-                    text.set_value(value.c_str());
+                    check(text.set_value(value.c_str()), "bare: set text in " + name);
             }
             XmlWriter writer;
             doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
@@ -215,13 +240,26 @@ void bare_minimum(const fs::path& template_path, const fs::path& out_folder) {
         } else {
             source = zip_source_zip(out, in, static_cast<zip_uint64_t>(i), 0, 0, -1);
         }
+        check(source != nullptr, "bare: source " + name);
         const zip_int64_t index = zip_file_add(out, name.c_str(), source, 0);
-        zip_set_file_compression(out, static_cast<zip_uint64_t>(index), xml ? ZIP_CM_DEFLATE : ZIP_CM_DEFAULT,
-                                 xml ? 6 : 0);
+        if (index < 0)
+            zip_source_free(source);
+        check(index >= 0, "bare: add " + name);
+        check(zip_set_file_compression(out, static_cast<zip_uint64_t>(index), xml ? ZIP_CM_DEFLATE : ZIP_CM_DEFAULT,
+                                       xml ? 6 : 0) == 0,
+              "bare: compression " + name);
     }
     if (zip_close(out) != 0)
         throw std::runtime_error("bare: close");
     zip_discard(in);
+}
+
+fs::path make_temporary_folder(const std::string& prefix) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern = (fs::path(tmpdir && *tmpdir ? tmpdir : "/tmp") / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a folder like " + pattern + ": " + std::strerror(errno));
+    return pattern;
 }
 
 double seconds(const std::function<void()>& work) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -28,6 +29,9 @@ generation::VariableMap variables();
 // Open the zip, inflate and parse the main part and the header and footer parts, replace inside each w:t, serialise,
 // deflate at zlib's default level and write the zip into `out_folder`, copying every other entry raw.
 void bare_minimum(const std::filesystem::path& template_path, const std::filesystem::path& out_folder);
+
+// A new empty folder "{prefix}-XXXXXX" under $TMPDIR (or /tmp). Throws std::runtime_error.
+std::filesystem::path make_temporary_folder(const std::string& prefix);
 
 // Wall-clock seconds that `work` takes.
 double seconds(const std::function<void()>& work);

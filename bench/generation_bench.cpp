@@ -100,10 +100,7 @@ long peak_kib(const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    char pattern[] = "/tmp/quorvane-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return 1;
-    const fs::path dir = pattern;
+    const fs::path dir = bench::make_temporary_folder("quorvane-bench");
     std::printf("%-8s %9s %9s %10s %10s %6s %10s %10s %7s %7s %9s %9s\n", "size", "file KiB", "XML KiB", "engine ms",
                 "bare ms", "ratio", "engine KiB", "bare KiB", "eng/XML", "bare/XML", "check ms", "chk/eng");
     for (const auto& [label, pages] :

@@ -80,25 +80,23 @@ void engine_documents(const fs::path& template_path, const fs::path& out) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    char pattern[] = "/tmp/quorvane-tool-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return 1;
-    const fs::path dir = pattern;
+    const fs::path dir = bench::make_temporary_folder("quorvane-tool-bench");
     const fs::path data = dir / "data";
     fs::create_directories(data / "templates");
     const bench::Template t = bench::make_template(data / "templates" / "medium.docx", 50);
-    write_file(
-        data / "config.json",
-        dump_store_json({{"save_path", (dir / "out").string()}, {"template_dir", (data / "templates").string()}}, 4));
+    write_file(data / "config.json",
+               projects::dump_store_json(
+                   {{"save_path", (dir / "out").string()}, {"template_dir", (data / "templates").string()}}, 4));
     ordered_json projects = ordered_json::object();
     ordered_json variables = ordered_json::object();
     for (const auto& [name, value] : bench::variables())
         variables[name] = value;
     for (int i = 0; i < kDocuments; ++i) {
         const std::string id = "P" + std::to_string(i);
-        projects[id] = make_project_record(id, "项目" + std::to_string(i), "", "", "2026-12-14 09:00:00", variables);
+        projects[id] =
+            projects::make_project_record(id, "项目" + std::to_string(i), "", "", "2026-12-14 09:00:00", variables);
     }
-    write_file(data / "projects.json", dump_store_json(projects, 2));
+    write_file(data / "projects.json", projects::dump_store_json(projects, 2));
 
     std::vector<double> tool, engine, bare, list;
     for (int r = 0; r < repetitions; ++r) {

@@ -4,6 +4,8 @@
 
 #include "app/console_input.h"
 
+namespace app {
+
 int DocumentGenerator::run(std::optional<bool> use_gui) {
     if (use_gui.value_or(has_gui()) && window_runner_) {
         try {
@@ -48,3 +50,5 @@ void DocumentGenerator::run_console_menu() {
             out() << "无效的选择，请重新输入" << std::endl;
     }
 }
+
+} // namespace app

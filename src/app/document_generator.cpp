@@ -6,6 +6,8 @@
 #include "app/user_data.h"
 #include "common/system_error_text.h"
 
+namespace app {
+
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
@@ -14,7 +16,10 @@ DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::c
 DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock,
                                      StoreAccess access)
     : app_dir(std::move(dir)), config_file((fs::path(app_dir) / "config.json").string()), in_(&in), out_(&out),
-      clock_(std::move(clock)), access_(access) {
+      clock_(std::move(clock)), access_(access),
+      config_store_(config_file, 4, {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
+                    clock_, read_only()),
+      project_store_(app_dir, out, clock_, read_only()) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     default_save_path_ = (cwd / "output").string();
@@ -32,11 +37,17 @@ std::string DocumentGenerator::get_app_dir() {
     return prepare_user_data_folder(*location.shipped, location.folder, fs::current_path(ec), std::cout).string();
 }
 
+Result DocumentGenerator::refusal(const std::string& message, bool cli_mode) {
+    if (cli_mode)
+        out() << message << std::endl;
+    return {false, message};
+}
+
 std::vector<std::string> DocumentGenerator::load_problems() const {
     std::vector<std::string> problems;
-    for (const std::string* problem : {&config_problem_, &projects_problem_, &templates_problem_})
-        if (!problem->empty())
-            problems.push_back(*problem);
+    for (const std::string& problem : {config_store_.problem(), project_store_.problem(), templates_problem_})
+        if (!problem.empty())
+            problems.push_back(problem);
     return problems;
 }
 
@@ -44,56 +55,19 @@ std::string DocumentGenerator::read_line() {
     return read_console_line(*in_);
 }
 
-void DocumentGenerator::keep_broken_file(const fs::path& file, bool& broken) {
-    if (!broken || read_only())
-        return;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        broken = false;
-        return;
-    }
-    fs::path kept = file;
-    kept += ".broken-" + fileutil::format_local_time(clock_(), "%Y%m%d_%H%M%S");
-    for (int n = 1; fs::exists(kept, ec); ++n) {
-        kept = file;
-        kept += ".broken-" + fileutil::format_local_time(clock_(), "%Y%m%d_%H%M%S") + "_" + std::to_string(n);
-    }
-    fs::rename(file, kept, ec);
-    if (ec)
-        throw fileutil::FileError(fileutil::step_failed("保留无法读取的文件 " + file.string(), ec));
-    broken = false;
-    out() << "提示: 无法读取的原文件已保留为: " << kept.string() << std::endl;
-}
-
 ordered_json DocumentGenerator::load_config() {
-    StoreLoad loaded = load_json_object_file(config_file);
-    config_problem_.clear();
-    if (loaded.missing) {
-        config_broken_ = false;
+    projects::StoreLoad loaded = config_store_.load();
+    if (loaded.missing || loaded.unusable()) {
         ordered_json defaults = ordered_json::object();
         defaults["save_path"] = default_save_path_;
         defaults["template_dir"] = default_template_dir_;
         return defaults;
     }
-    if (loaded.unusable()) {
-        config_broken_ = true;
-        const std::string reason = loaded.error ? *loaded.error : std::string("顶层不是 JSON 对象");
-        config_problem_ = config_file + ": " + reason;
-        out() << "警告: 配置文件读取错误: " << reason << std::endl;
-        ordered_json defaults = ordered_json::object();
-        defaults["save_path"] = default_save_path_;
-        defaults["template_dir"] = default_template_dir_;
-        return defaults;
-    }
-    config_broken_ = false;
     return std::move(loaded.value);
 }
 
 void DocumentGenerator::save_config() {
-    if (read_only())
-        throw fileutil::FileError("只读方式打开，不写入 " + config_file);
-    keep_broken_file(config_file, config_broken_);
-    fileutil::write_file_atomically(config_file, dump_store_json(config, 4));
+    config_store_.save(config);
 }
 
 std::string DocumentGenerator::save_path() const {
@@ -122,10 +96,7 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
             out() << "保存路径保持不变" << std::endl;
             return {true, "保存路径保持不变"};
         }
-        const std::string message = cli_mode ? "无效的路径，请输入一个存在的目录" : "无效的路径，请选择一个存在的目录";
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
+        return refusal(cli_mode ? "无效的路径，请输入一个存在的目录" : "无效的路径，请选择一个存在的目录", cli_mode);
     }
     ordered_json previous = config;
     config["save_path"] = path;
@@ -133,12 +104,11 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
         save_config();
     } catch (const std::exception& e) {
         config = std::move(previous);
-        const std::string message = "保存配置失败: " + fileutil::describe_error(e);
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
+        return refusal("保存配置失败: " + fileutil::describe_error(e), cli_mode);
     }
     if (cli_mode)
         out() << "保存路径已更新为: " << path << std::endl;
     return {true, path};
 }
+
+} // namespace app

@@ -16,6 +16,8 @@
 #include "projects/project_store.h"
 #include "template_library/template_folder.h"
 
+namespace app {
+
 // A template check: (true, the template's path) with the report, or (false, message) with an empty report.
 struct TemplateCheck {
     Result result;
@@ -45,45 +47,68 @@ public:
     std::string app_dir;
     std::string config_file;
     nlohmann::ordered_json config;
-    nlohmann::ordered_json projects;
-    TemplateList templates;
+    projects::ProjectTable projects;
+    template_library::TemplateList templates;
 
     // The application directory: the folder of the running executable, absolute; for an installed build the
-    // per-user data folder, seeded from the shipped files on first use.
+    // per-user data folder, seeded from the shipped files on first use. Asks nothing; prints warnings only when
+    // that folder cannot be prepared.
     static std::string get_app_dir();
 
-    // Settings. load_config reads config.json (defaults when absent, with a warning when unreadable) and writes
-    // nothing.
+    // Settings.
+    // Reads config.json; asks nothing, prints a warning for an unusable file, returns the map (defaults when the
+    // file is missing or unusable). Writes nothing.
     nlohmann::ordered_json load_config();
-    // Writes the whole settings map; throws fileutil::FileError when it cannot.
+    // Writes the whole settings map; asks and prints nothing, throws fileutil::FileError when it cannot.
     void save_config();
+    // Sets the save folder: in console mode asks for it and prints the outcome; returns (true, folder) or (false,
+    // message).
     Result set_save_path(std::optional<std::string> new_path = std::nullopt, bool cli_mode = true);
-    // The save folder and template folder as stored, or their defaults when the key is missing or not text.
+    // The save folder as stored, or its default when the key is missing or not text. Asks and prints nothing.
     std::string save_path() const;
+    // The template folder as stored, or its default when the key is missing or not text. Asks and prints nothing.
     std::string template_dir() const;
 
     // Projects.
-    nlohmann::ordered_json load_projects();
+    // Reads projects.json; asks nothing, prints a warning for an unusable file, returns the table (empty when the
+    // file is missing or unusable).
+    projects::ProjectTable load_projects();
+    // Writes the whole table; asks nothing, prints "保存项目时出错: {error}" on failure, returns whether it wrote.
     bool save_projects();
+    // Adds a project: in console mode asks for what was not given and for the variables and prints the outcome;
+    // returns (true, name) or (false, message).
     Result add_project_info(std::optional<std::string> project_id = std::nullopt,
                             std::optional<std::string> project_name = std::nullopt,
                             std::optional<std::string> project_desc = std::nullopt,
                             std::optional<std::string> project_manager = std::nullopt,
                             std::optional<nlohmann::ordered_json> variables = std::nullopt, bool cli_mode = true);
+    // Changes a project's fields: asks nothing, prints the outcome in console mode; returns (true, "项目 '{name}'
+    // 更新成功") or (false, message).
     Result update_project_info(const std::string& project_id, const std::string& project_name,
                                std::optional<std::string> project_desc, std::optional<std::string> project_manager,
                                std::optional<nlohmann::ordered_json> variables, bool cli_mode = false);
+    // Deletes a project: asks nothing, prints the outcome in console mode; returns (true, "项目删除成功") or (false,
+    // message).
     Result delete_project(const std::string& project_id, bool cli_mode = false);
+    // Prints the numbered project list (or that there is none); asks nothing; returns whether there is a project.
     bool list_projects();
-    // Replaces a project's variable map and carries the changes over to every other project.
-    bool update_variables(const std::string& project_id, const nlohmann::ordered_json& variables);
+    // Replaces a project's variable map and carries the changes over to every other project; asks nothing, prints
+    // only a failed save; returns Saved, NoSuchProject or WriteFailed with its message.
+    projects::SaveOutcome update_variables(const std::string& project_id, const nlohmann::ordered_json& variables);
 
     // Templates.
-    TemplateList load_templates();
+    // Scans the template folder (creating it when missing); asks nothing, prints a line when it cannot be listed;
+    // returns the template list.
+    template_library::TemplateList load_templates();
+    // Copies a .docx file into the template folder under a free name: in console mode asks for the path and prints
+    // the outcome; returns (true, template name) or (false, message).
     Result add_word_template(std::optional<std::string> template_path = std::nullopt, bool cli_mode = true);
+    // Prints the numbered template list (or that there is none); asks nothing; returns whether there is a template.
     bool list_templates();
 
     // Generation.
+    // Makes one document of a project and a template: asks nothing, prints the outcome in console mode and
+    // diagnostic lines in window mode; returns (true, path written) or (false, message).
     Result generate_document(const std::string& project_id, const std::string& template_name,
                              std::optional<std::string> output_name = std::nullopt, bool cli_mode = true);
     // The same, with what the generation did (a copied template, names left, replacement counts).
@@ -91,37 +116,44 @@ public:
                                                             const std::string& template_name,
                                                             std::optional<std::string> output_name = std::nullopt,
                                                             bool cli_mode = true);
-    // What generating the template for the project would replace and leave, without writing anything. Refuses an
-    // unknown project or template as generate_document does; an unreadable template gives "检查模板失败: {error}".
+    // What generating the template for the project would replace and leave, without writing anything; asks and
+    // prints nothing. Refuses an unknown project or template as generate_document does; an unreadable template
+    // gives "检查模板失败: {error}".
     TemplateCheck check_template(const std::string& project_id, const std::string& template_name);
-    // The refusals of generation and the template check for a project id or template name that is not known.
+    // The refusals of generation and the template check for a project id or template name that is not known;
+    // nothing when it is known. Asks and prints nothing.
     std::optional<std::string> unknown_project(const std::string& project_id) const;
     std::optional<std::string> unknown_template(const std::string& template_name) const;
+    // Console choice 4: prints both lists, asks for a project and a template by number, prints the outcome; returns
+    // nothing.
     void batch_process_documents();
 
-    // Runs the window (when use_gui and a window runner is installed) or the console menu.
-    // use_gui absent means: the window when one is available.
+    // Runs the window (when use_gui and a window runner is installed) or the console menu, which asks for choices
+    // until the exit choice or the end of input. use_gui absent means: the window when one is available. Returns the
+    // window's exit code, or 0.
     int run(std::optional<bool> use_gui = std::nullopt);
+    // Installs how the window is run; asks and prints nothing.
     void set_window_runner(WindowRunner runner) { window_runner_ = std::move(runner); }
+    // True when a window runner is installed; asks and prints nothing.
     bool has_gui() const { return static_cast<bool>(window_runner_); }
 
     // The stream that console dialogues and diagnostic lines are written to.
     std::ostream& out() { return *out_; }
-    // The message of the last failed project save, "保存项目时出错: {error}".
-    const std::string& last_save_error() const { return last_save_error_; }
     // Why the last load of a store could not use it, one "{file}: {reason}" per store; empty when every store was
-    // read or simply absent.
+    // read or simply absent. Asks and prints nothing.
     std::vector<std::string> load_problems() const;
+    // True when the core was opened read-only; asks and prints nothing.
     bool read_only() const { return access_ == StoreAccess::ReadOnly; }
-    const fileutil::Clock& clock() const { return clock_; }
 
 private:
     void run_console_menu();
+    // A refusal: (false, message), the message printed as well in console mode.
+    Result refusal(const std::string& message, bool cli_mode);
     // Reads one console line without its line ending; throws InputClosed at the end of input.
     std::string read_line();
-    // Renames an unreadable store file aside before it is first replaced.
-    void keep_broken_file(const std::filesystem::path& file, bool& broken);
-    Result save_projects_or_rollback(nlohmann::ordered_json previous);
+    // Applies a change to the project table and saves it; a failed save gives (false, its message) and leaves the
+    // table as it was.
+    template <class Change> Result change_projects(Change&& change);
 
     std::istream* in_;
     std::ostream* out_;
@@ -130,10 +162,9 @@ private:
     std::string default_save_path_;
     std::string default_template_dir_;
     StoreAccess access_;
-    bool config_broken_ = false;
-    bool projects_broken_ = false;
-    std::string config_problem_;
-    std::string projects_problem_;
+    projects::JsonStore config_store_;
+    projects::ProjectStore project_store_;
     std::string templates_problem_;
-    std::string last_save_error_;
 };
+
+} // namespace app

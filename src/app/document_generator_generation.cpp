@@ -6,6 +6,8 @@
 #include "common/system_error_text.h"
 #include "generation/document_generation.h"
 
+namespace app {
+
 using nlohmann::ordered_json;
 
 namespace {
@@ -13,11 +15,9 @@ namespace {
 // A record's variable map as generation reads it: every value as text, in map order.
 generation::VariableMap variables_of(const ordered_json& record) {
     generation::VariableMap variables;
-    if (!record.is_object() || !record.contains("variables") || !record["variables"].is_object())
-        return variables;
-    const ordered_json& map = record["variables"];
+    const ordered_json& map = projects::record_variables(record);
     for (auto it = map.begin(); it != map.end(); ++it)
-        variables.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : dump_store_json(*it, -1));
+        variables.emplace_back(it.key(), projects::value_text(*it));
     return variables;
 }
 
@@ -44,24 +44,18 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
                                                                            const std::string& template_name,
                                                                            std::optional<std::string> output_name,
                                                                            bool cli_mode) {
-    auto refuse = [&](const std::string& message) -> Result {
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
-    };
-    if (auto refusal = unknown_project(project_id))
-        return refuse(*refusal);
-    if (auto refusal = unknown_template(template_name))
-        return refuse(*refusal);
-    const auto tmpl = templates.find(template_name);
+    if (auto refused = unknown_project(project_id))
+        return refusal(*refused, cli_mode);
+    if (auto refused = unknown_template(template_name))
+        return refusal(*refused, cli_mode);
 
-    const ordered_json& record = projects[project_id];
+    const ordered_json& record = *projects.find(project_id);
     generation::GenerationRequest request;
     request.project_id = project_id;
     request.template_name = template_name;
-    request.template_path = tmpl->second;
+    request.template_path = templates.find(template_name)->second;
     request.save_path = save_path();
-    request.project_name = record_text(record, "name");
+    request.project_name = projects::record_text(record, "name");
     request.variables = variables_of(record);
     request.output_name = output_name.value_or("");
     request.cli_mode = cli_mode;
@@ -70,18 +64,18 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
 
 TemplateCheck DocumentGenerator::check_template(const std::string& project_id, const std::string& template_name) {
     TemplateCheck check;
-    if (auto refusal = unknown_project(project_id)) {
-        check.result = {false, *refusal};
+    if (auto refused = unknown_project(project_id)) {
+        check.result = {false, *refused};
         return check;
     }
-    if (auto refusal = unknown_template(template_name)) {
-        check.result = {false, *refusal};
+    if (auto refused = unknown_template(template_name)) {
+        check.result = {false, *refused};
         return check;
     }
-    const auto tmpl = templates.find(template_name);
+    const std::string template_path = templates.find(template_name)->second;
     try {
-        check.report = generation::inspect_template(tmpl->second, variables_of(projects[project_id]));
-        check.result = {true, tmpl->second};
+        check.report = generation::inspect_template(template_path, variables_of(*projects.find(project_id)));
+        check.result = {true, template_path};
     } catch (const std::exception& e) {
         check.report = {};
         check.result = {false, "检查模板失败: " + fileutil::describe_error(e)};
@@ -96,12 +90,12 @@ void DocumentGenerator::batch_process_documents() {
         auto choose = [&](const char* prompt, std::size_t count,
                           const char* out_of_range) -> std::optional<std::size_t> {
             out() << prompt << std::flush;
-            const generation::ListIndex entry = generation::parse_list_index(read_line(), count);
-            if (entry.kind == generation::ListIndex::NotANumber) {
+            const ListIndex entry = parse_list_index(read_line(), count);
+            if (entry.kind == ListIndex::NotANumber) {
                 out() << "请输入有效的数字序号" << std::endl;
                 return std::nullopt;
             }
-            if (entry.kind == generation::ListIndex::OutOfRange) {
+            if (entry.kind == ListIndex::OutOfRange) {
                 out() << out_of_range << std::endl;
                 return std::nullopt;
             }
@@ -118,7 +112,7 @@ void DocumentGenerator::batch_process_documents() {
         auto template_it = templates.begin();
         std::advance(template_it, static_cast<std::ptrdiff_t>(*tmpl));
         const std::string project_id = project_it.key();
-        out() << "正在为项目 '" << record_text(*project_it, "name") << "' 生成文档..." << std::endl;
+        out() << "正在为项目 '" << projects::record_text(*project_it, "name") << "' 生成文档..." << std::endl;
         const Result result = generate_document(project_id, template_it->first);
         if (result.first)
             out() << "文档生成成功！保存路径: " << result.second << std::endl;
@@ -126,3 +120,5 @@ void DocumentGenerator::batch_process_documents() {
         out() << "处理文档时出错: " << e.what() << std::endl;
     }
 }
+
+} // namespace app

@@ -1,50 +1,32 @@
 #include "app/document_generator.h"
 
 #include <ostream>
+#include <utility>
 
-#include "common/system_error_text.h"
+#include "app/console_input.h"
 #include "projects/variable_sync.h"
 
-namespace fs = std::filesystem;
+namespace app {
+
 using nlohmann::ordered_json;
 
-ordered_json DocumentGenerator::load_projects() {
-    const fs::path file = fs::path(app_dir) / "projects.json";
-    StoreLoad loaded = load_json_object_file(file);
-    projects_broken_ = loaded.unusable();
-    projects_problem_.clear();
-    if (loaded.unusable())
-        projects_problem_ = file.string() + ": " + (loaded.error ? *loaded.error : std::string("顶层不是 JSON 对象"));
-    if (loaded.not_object)
-        out() << "警告: 项目文件格式不正确，返回空项目列表" << std::endl;
-    else if (loaded.error)
-        out() << "警告: 项目文件读取错误: " << *loaded.error << std::endl;
-    return std::move(loaded.value);
+namespace {
+
+constexpr const char* kNoSuchProject = "项目不存在";
+
+} // namespace
+
+projects::ProjectTable DocumentGenerator::load_projects() {
+    return project_store_.load();
 }
 
 bool DocumentGenerator::save_projects() {
-    const fs::path file = fs::path(app_dir) / "projects.json";
-    try {
-        if (read_only())
-            throw fileutil::FileError("只读方式打开，不写入 " + file.string());
-        fileutil::create_folders(app_dir, "数据文件夹");
-        keep_broken_file(file, projects_broken_);
-        fileutil::write_file_atomically(file, dump_store_json(projects, 2));
-        last_save_error_.clear();
-        return true;
-    } catch (const std::exception& e) {
-        last_save_error_ = "保存项目时出错: " + fileutil::describe_error(e);
-        out() << last_save_error_ << std::endl;
-        return false;
-    }
+    return static_cast<bool>(project_store_.save(projects));
 }
 
-// Saves the table; when that fails the table returns to `previous`, so memory and disk agree.
-Result DocumentGenerator::save_projects_or_rollback(ordered_json previous) {
-    if (save_projects())
-        return {true, {}};
-    projects = std::move(previous);
-    return {false, last_save_error_};
+template <class Change> Result DocumentGenerator::change_projects(Change&& change) {
+    const projects::SaveOutcome outcome = project_store_.change(projects, std::forward<Change>(change));
+    return {static_cast<bool>(outcome), outcome.message};
 }
 
 Result DocumentGenerator::add_project_info(std::optional<std::string> project_id,
@@ -66,18 +48,15 @@ Result DocumentGenerator::add_project_info(std::optional<std::string> project_id
     }
     const std::string id = project_id.value_or("");
     const std::string name = project_name.value_or("");
-    std::string refusal;
+    std::string refused;
     if (id.empty())
-        refusal = "项目编号不能为空";
+        refused = "项目编号不能为空";
     else if (name.empty())
-        refusal = "项目名称不能为空";
+        refused = "项目名称不能为空";
     else if (projects.contains(id))
-        refusal = "项目编号已存在，请使用其他编号";
-    if (!refusal.empty()) {
-        if (cli_mode)
-            out() << refusal << std::endl;
-        return {false, refusal};
-    }
+        refused = "项目编号已存在，请使用其他编号";
+    if (!refused.empty())
+        return refusal(refused, cli_mode);
     if (!variables) {
         variables = ordered_json::object();
         if (cli_mode) {
@@ -94,11 +73,11 @@ Result DocumentGenerator::add_project_info(std::optional<std::string> project_id
             }
         }
     }
-    ordered_json previous = projects;
-    projects[id] =
-        make_project_record(id, name, project_desc.value_or(""), project_manager.value_or(""),
-                            fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
-    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+    ordered_json record = projects::make_project_record(
+        id, name, project_desc.value_or(""), project_manager.value_or(""),
+        fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
+    if (Result saved = change_projects([&](projects::ProjectTable& table) { table[id] = std::move(record); });
+        !saved.first)
         return saved;
     if (cli_mode)
         out() << "项目 '" << name << "' 添加成功" << std::endl;
@@ -109,20 +88,18 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
                                               std::optional<std::string> project_desc,
                                               std::optional<std::string> project_manager,
                                               std::optional<ordered_json> variables, bool cli_mode) {
-    if (!projects.contains(project_id)) {
-        if (cli_mode)
-            out() << "项目不存在" << std::endl;
-        return {false, "项目不存在"};
-    }
-    ordered_json previous = projects;
-    ordered_json& record = projects[project_id];
-    if (!record.is_object())
-        record = ordered_json::object();
-    record["name"] = project_name;
-    record["description"] = project_desc.value_or("");
-    record["manager"] = project_manager.value_or("");
-    record["variables"] = variables && variables->is_object() ? *variables : ordered_json::object();
-    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+    if (!projects.contains(project_id))
+        return refusal(kNoSuchProject, cli_mode);
+    const Result saved = change_projects([&](projects::ProjectTable& table) {
+        ordered_json& record = table[project_id];
+        if (!record.is_object())
+            record = ordered_json::object();
+        record["name"] = project_name;
+        record["description"] = project_desc.value_or("");
+        record["manager"] = project_manager.value_or("");
+        record["variables"] = variables && variables->is_object() ? *variables : ordered_json::object();
+    });
+    if (!saved.first)
         return saved;
     const std::string message = "项目 '" + project_name + "' 更新成功";
     if (cli_mode)
@@ -131,14 +108,9 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
 }
 
 Result DocumentGenerator::delete_project(const std::string& project_id, bool cli_mode) {
-    if (!projects.contains(project_id)) {
-        if (cli_mode)
-            out() << "项目不存在" << std::endl;
-        return {false, "项目不存在"};
-    }
-    ordered_json previous = projects;
-    projects.erase(project_id);
-    if (Result saved = save_projects_or_rollback(std::move(previous)); !saved.first)
+    if (!projects.contains(project_id))
+        return refusal(kNoSuchProject, cli_mode);
+    if (Result saved = change_projects([&](projects::ProjectTable& table) { table.erase(project_id); }); !saved.first)
         return saved;
     if (cli_mode)
         out() << "项目删除成功" << std::endl;
@@ -153,23 +125,22 @@ bool DocumentGenerator::list_projects() {
     out() << "\n=== 项目列表 ===" << std::endl;
     std::size_t n = 1;
     for (auto it = projects.begin(); it != projects.end(); ++it, ++n)
-        out() << n << ". ID: " << it.key() << ", 名称: " << record_text(*it, "name") << std::endl;
+        out() << n << ". ID: " << it.key() << ", 名称: " << projects::record_text(*it, "name") << std::endl;
     out() << "=============\n" << std::endl;
     return true;
 }
 
-bool DocumentGenerator::update_variables(const std::string& project_id, const ordered_json& variables) {
+projects::SaveOutcome DocumentGenerator::update_variables(const std::string& project_id,
+                                                          const ordered_json& variables) {
     if (!projects.contains(project_id))
-        return false;
-    ordered_json previous = projects;
-    ordered_json& record = projects[project_id];
-    if (!record.is_object())
-        record = ordered_json::object();
-    const ordered_json old_map =
-        record.contains("variables") && record["variables"].is_object() ? record["variables"] : ordered_json::object();
-    const VariableChanges changes = compute_variable_changes(old_map, variables);
-    record["variables"] = variables;
-    if (!changes.empty() && projects.size() > 1)
-        sync_variables_to_other_projects(projects, project_id, changes);
-    return save_projects_or_rollback(std::move(previous)).first;
+        return {projects::SaveOutcome::NoSuchProject, {}};
+    return project_store_.change(projects, [&](projects::ProjectTable& table) {
+        ordered_json& stored = projects::variables_for_update(table[project_id]);
+        const projects::VariableChanges changes = projects::compute_variable_changes(stored, variables);
+        stored = variables;
+        if (!changes.empty() && table.size() > 1)
+            projects::sync_variables_to_other_projects(table, project_id, changes);
+    });
 }
+
+} // namespace app

@@ -5,10 +5,12 @@
 
 #include "common/system_error_text.h"
 
+namespace app {
+
 namespace fs = std::filesystem;
 
-TemplateList DocumentGenerator::load_templates() {
-    TemplateScan scan = scan_template_folder(template_dir(), !read_only());
+template_library::TemplateList DocumentGenerator::load_templates() {
+    template_library::TemplateScan scan = template_library::scan_template_folder(template_dir(), !read_only());
     templates_problem_ = scan.error.value_or("");
     if (scan.error)
         out() << "加载模板时出错: " << *scan.error << std::endl;
@@ -17,12 +19,8 @@ TemplateList DocumentGenerator::load_templates() {
 
 Result DocumentGenerator::add_word_template(std::optional<std::string> template_path, bool cli_mode) {
     const fs::path folder(template_dir());
-    if (read_only()) {
-        const std::string message = "添加模板失败: 只读方式打开，不写入 " + folder.string();
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
-    }
+    if (read_only())
+        return refusal("添加模板失败: 只读方式打开，不写入 " + folder.string(), cli_mode);
     std::error_code ec;
     std::optional<std::string> folder_error;
     if (!fs::exists(fs::symlink_status(folder, ec))) {
@@ -37,28 +35,22 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
         template_path = read_line();
     }
     const std::string source = template_path.value_or("");
-    if (source.empty() || !fs::exists(source, ec) || !is_template_name(source)) {
-        const std::string message = "无效的Word模板文件，请确保文件存在且为.docx格式";
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
+    if (source.empty() || !fs::exists(source, ec) || !template_library::is_template_name(source)) {
+        return refusal("无效的Word模板文件，请确保文件存在且为.docx格式", cli_mode);
     }
     try {
         if (folder_error)
             throw fileutil::FileError(*folder_error);
         if (!fs::is_directory(folder))
             throw fileutil::FileError(fileutil::step_failed("打开模板文件夹 " + folder.string(), ENOTDIR));
-        const std::string name = free_template_name(folder, fs::path(source).filename().string());
+        const std::string name = template_library::free_template_name(folder, fs::path(source).filename().string());
         fileutil::copy_file_with_times(source, folder / name);
         templates = load_templates();
         if (cli_mode)
             out() << "模板 '" << name << "' 添加成功" << std::endl;
         return {true, name};
     } catch (const std::exception& e) {
-        const std::string message = "添加模板失败: " + fileutil::describe_error(e);
-        if (cli_mode)
-            out() << message << std::endl;
-        return {false, message};
+        return refusal("添加模板失败: " + fileutil::describe_error(e), cli_mode);
     }
 }
 
@@ -74,3 +66,5 @@ bool DocumentGenerator::list_templates() {
     out() << "=============\n" << std::endl;
     return true;
 }
+
+} // namespace app

@@ -7,6 +7,8 @@
 #include "common/folder_lock.h"
 #include "common/system_error_text.h"
 
+namespace app {
+
 namespace fs = std::filesystem;
 
 bool choose_use_gui(bool has_gui, const std::vector<std::string>& args) {
@@ -70,3 +72,5 @@ int run_startup(const std::vector<std::string>& args, DocumentGenerator::WindowR
     std::cout << std::flush;
     return 0;
 }
+
+} // namespace app

@@ -7,6 +7,8 @@
 
 #include "app/document_generator.h"
 
+namespace app {
+
 // The run mode the command line asks for: "--cli" and "--gui" (the latter only with a window), the last one wins;
 // anything else is ignored.
 bool choose_use_gui(bool has_gui, const std::vector<std::string>& args);
@@ -22,3 +24,5 @@ std::string already_running_text(const std::string& folder);
 // nothing), the working folders, the core object, the run mode and the run. Returns the process exit status.
 int run_startup(const std::vector<std::string>& args, DocumentGenerator::WindowRunner window_runner,
                 RefusalNotice refusal_notice = {});
+
+} // namespace app

@@ -8,6 +8,8 @@
 #include "common/user_account.h"
 #include "projects/project_store.h"
 
+namespace app {
+
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
@@ -44,7 +46,7 @@ fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_
         if (!fs::exists(user_dir / "projects.json") && fs::exists(shipped / "projects.json"))
             fileutil::write_file_atomically(user_dir / "projects.json", fileutil::read_file(shipped / "projects.json"));
         if (!fs::exists(user_dir / "config.json") && fs::exists(shipped / "config.json")) {
-            StoreLoad loaded = load_json_object_file(shipped / "config.json");
+            projects::StoreLoad loaded = projects::load_json_object_file(shipped / "config.json");
             ordered_json config = loaded.value;
             auto resolve = [&](const char* key, const fs::path& base) {
                 auto it = config.find(key);
@@ -53,10 +55,12 @@ fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_
             };
             resolve("save_path", cwd);
             resolve("template_dir", user_dir);
-            fileutil::write_file_atomically(user_dir / "config.json", dump_store_json(config, 4));
+            fileutil::write_file_atomically(user_dir / "config.json", projects::dump_store_json(config, 4));
         }
     } catch (const std::exception& e) {
         out << "警告: 无法准备用户数据文件夹 '" << user_dir.string() << "': " << e.what() << std::endl;
     }
     return user_dir;
 }
+
+} // namespace app

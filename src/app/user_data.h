@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace app {
+
 // The per-user data folder of an installed build: $XDG_DATA_HOME/quorvane when that is an absolute path, else
 // $HOME/.local/share/quorvane.
 std::filesystem::path user_data_folder(const char* xdg_data_home, const std::string& home);
@@ -24,3 +26,5 @@ AppDirLocation locate_app_dir();
 std::filesystem::path prepare_user_data_folder(const std::filesystem::path& shipped,
                                                const std::filesystem::path& user_dir, const std::filesystem::path& cwd,
                                                std::ostream& out);
+
+} // namespace app

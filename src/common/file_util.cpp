@@ -72,6 +72,17 @@ int write_all(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+// Reads up to `size` bytes, again when a signal interrupts; 0 at the end of the file. Throws FileError naming `path`.
+std::size_t read_some(int fd, char* buffer, std::size_t size, const fs::path& path) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw FileError(step_failed("读取文件 " + path.string(), errno));
+    }
+}
+
 // Creates a new temporary file beside `target` exclusively, stepping past names that are taken (a leftover of an
 // earlier process that had the same process id). Returns the descriptor, or -1 with errno set.
 int create_temporary(const fs::path& target, mode_t mode, fs::path& created) {
@@ -97,17 +108,9 @@ std::string read_file(const fs::path& path) {
         throw FileError(step_failed("打开文件 " + path.string(), errno));
     std::string content;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(step_failed("读取文件 " + path.string(), errno));
-        }
-        if (n == 0)
-            return content;
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
+    while (const std::size_t n = read_some(in.get(), buffer, sizeof buffer, path))
+        content.append(buffer, n);
+    return content;
 }
 
 void create_folders(const fs::path& folder, const std::string& kind) {
@@ -226,18 +229,9 @@ void copy_file_with_times(const fs::path& from, const fs::path& to) {
         throw FileError(step_failed(step, err));
     }
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(step_failed("读取文件 " + from.string(), errno));
-        }
-        if (n == 0)
-            break;
-        if (int err = write_all(out.get(), buffer, static_cast<std::size_t>(n)))
+    while (const std::size_t n = read_some(in.get(), buffer, sizeof buffer, from))
+        if (int err = write_all(out.get(), buffer, n))
             throw FileError(step_failed(step, err));
-    }
     if (::fchmod(out.get(), st.st_mode & 07777) != 0)
         throw FileError(step_failed("设置文件 " + to.string() + " 的权限", errno));
     // Times last: every write before would move the modification time again.

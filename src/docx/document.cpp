@@ -148,10 +148,6 @@ Document Document::open(const std::filesystem::path& path) {
     return Document(ZipPackage::open(path));
 }
 
-Document Document::from_bytes(std::string bytes, std::string label) {
-    return Document(ZipPackage::from_bytes(std::move(bytes), std::move(label)));
-}
-
 XmlPart& Document::load_part(const std::string& name) {
     const std::optional<std::string> entry = package_.find_entry(name);
     if (!entry)

@@ -22,7 +22,7 @@ public:
 
     std::vector<Paragraph> paragraphs() const { return child_paragraphs(part_->root(), part_); }
     std::vector<Table> tables() const { return child_tables(part_->root(), part_); }
-    const std::string& part_name() const { return part_->name(); }
+    // The part that holds the story.
     XmlPart& part() const { return *part_; }
 
 private:
@@ -64,8 +64,6 @@ class Document {
 public:
     // Reads and opens the file at `path`, read-only. Throws DocxError.
     static Document open(const std::filesystem::path& path);
-    // Opens a package held in `bytes`; `label` names it in error messages. Throws DocxError.
-    static Document from_bytes(std::string bytes, std::string label);
 
     // Paragraphs that are direct children of the body, in document order.
     std::vector<Paragraph> paragraphs();

@@ -8,6 +8,8 @@
 
 namespace docx {
 
+class Table;
+
 // A w:p element.
 class Paragraph {
 public:
@@ -28,5 +30,10 @@ private:
     pugi::xml_node node_;
     XmlPart* part_;
 };
+
+// Direct w:p children of `parent`, in document order.
+std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart* part);
+// Direct w:tbl children of `parent`, in document order.
+std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part);
 
 } // namespace docx

@@ -43,8 +43,6 @@ public:
     // Sets every field of `font`: a set value is written, an unset one removes the setting.
     void set_font(const RunFont& font);
 
-    pugi::xml_node node() const { return node_; }
-
 private:
     pugi::xml_node node_;
     XmlPart* part_;

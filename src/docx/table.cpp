@@ -18,28 +18,6 @@ std::size_t count_value(const WordNames& w, pugi::xml_node node, std::size_t fal
 
 } // namespace
 
-namespace {
-
-// The direct children of `parent` with the given WordprocessingML local name, wrapped as T.
-template <class T> std::vector<T> children_named(pugi::xml_node parent, XmlPart* part, const char* local_name) {
-    const WordNames& w = part->names();
-    std::vector<T> out;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (w.is(c, local_name))
-            out.emplace_back(c, part);
-    return out;
-}
-
-} // namespace
-
-std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart* part) {
-    return children_named<Paragraph>(parent, part, "p");
-}
-
-std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part) {
-    return children_named<Table>(parent, part, "tbl");
-}
-
 std::vector<Paragraph> Cell::paragraphs() const {
     return child_paragraphs(node_, part_);
 }

@@ -46,16 +46,10 @@ public:
 
     // The rows that are direct children of the table, in order.
     std::vector<Row> rows() const;
-    pugi::xml_node node() const { return node_; }
 
 private:
     pugi::xml_node node_;
     XmlPart* part_;
 };
-
-// Direct w:p children of `parent`, in document order.
-std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart* part);
-// Direct w:tbl children of `parent`, in document order.
-std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part);
 
 } // namespace docx

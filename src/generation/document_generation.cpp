@@ -5,6 +5,7 @@
 #include "docx/document.h"
 #include "docx/errors.h"
 #include "generation/document_fill.h"
+#include "generation/output_files.h"
 #include "generation/placeholder_replacer.h"
 
 #include <exception>
@@ -20,17 +21,6 @@ constexpr std::size_t kSampleParagraphs = 10;
 constexpr std::size_t kWarnedNames = 5;
 constexpr std::size_t kPreviewParagraphs = 3;
 constexpr std::size_t kPreviewLength = 200;
-
-// Removes a temporary file that a failed step may have left.
-struct TemporaryFile {
-    fs::path path;
-    ~TemporaryFile() {
-        if (!path.empty()) {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
-    }
-};
 
 // The lines printed in window mode before the document is saved.
 void print_diagnostics(docx::Document& document, const VariableMap& variables, bool replaced,
@@ -111,17 +101,18 @@ std::string full_description(const std::exception& e) {
     return text;
 }
 
+// The name the caller asked for, or "{base}_{timestamp}.docx".
+std::string output_name_for(const GenerationRequest& request, const fileutil::Clock& clock) {
+    return request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
+}
+
 GenerationOutcome copy_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
                                 std::ostream& out) {
     try {
-        const std::string name =
-            request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
-        fileutil::create_folders(folder, "项目文件夹");
-        const fs::path target = first_free_path(folder / name);
-        TemporaryFile temporary{fileutil::temporary_sibling(target)};
-        fileutil::copy_file_with_times(request.template_path, temporary.path);
-        const fs::path written = publish_new_file(temporary.path, target);
-        temporary.path.clear();
+        const fs::path written =
+            write_new_file(folder, output_name_for(request, clock), [&](const fs::path&, const fs::path& temporary) {
+                fileutil::copy_file_with_times(request.template_path, temporary);
+            });
         if (request.cli_mode)
             out << "文档生成成功（无变量替换）！保存路径: " << written.string() << '\n';
         GenerationOutcome outcome(Result{true, written.string()});
@@ -143,17 +134,12 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
             out << "正在处理项目: " << request.project_id << ", 模板: " << request.template_name << '\n';
         FillResult fill = fill_document(document, request.variables, request.cli_mode, out);
 
-        const std::string name =
-            request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
-        fileutil::create_folders(folder, "项目文件夹");
-        const fs::path target = first_free_path(folder / name);
-        if (!request.cli_mode)
-            print_diagnostics(document, request.variables, fill.replaced, target, out);
-
-        TemporaryFile temporary{fileutil::temporary_sibling(target)};
-        document.save(temporary.path);
-        const fs::path written = publish_new_file(temporary.path, target);
-        temporary.path.clear();
+        const fs::path written = write_new_file(
+            folder, output_name_for(request, clock), [&](const fs::path& target, const fs::path& temporary) {
+                if (!request.cli_mode)
+                    print_diagnostics(document, request.variables, fill.replaced, target, out);
+                document.save(temporary);
+            });
         if (request.cli_mode)
             out << "文档生成成功！保存路径: " << written.string() << '\n';
         GenerationOutcome outcome(Result{true, written.string()});

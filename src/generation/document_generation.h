@@ -5,12 +5,9 @@
 #include "generation/document_fill.h"
 #include "generation/variable_map.h"
 
-#include <cstddef>
-#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,30 +53,5 @@ GenerationOutcome generate_document_outcome(const GenerationRequest& request, st
 std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome);
 // The closing box's line for `documents` documents that still hold variable names: "其中 {n} 个文档含未替换的变量名".
 std::string documents_with_names_left_line(int documents);
-
-// Console number entry: white space around ignored, leading sign allowed, decimal digits of any script, any length.
-struct ListIndex {
-    enum Kind { NotANumber, OutOfRange, Valid } kind;
-    std::size_t index; // zero-based when Valid
-};
-// Reads a one-based list number; "1" gives index 0.
-ListIndex parse_list_index(std::string_view entry, std::size_t count);
-
-// A project name as one plain folder name: separators, characters Windows or Linux refuse and control characters
-// become "_", trailing dots and blanks go, and an empty result, "." or ".." becomes "_".
-std::string safe_folder_name(const std::string& project_name);
-
-// The template name without its extension (the part from the last dot on, unless only dots stand before it).
-std::string template_base_name(const std::string& template_name);
-
-// "{base}_{%Y%m%d_%H%M%S}.docx" for `template_name` at local time `now`.
-std::string generated_output_name(const std::string& template_name, std::time_t now);
-
-// `path` when no file is there, else the same name with "_1", "_2", ... before the extension, the smallest free.
-std::filesystem::path first_free_path(const std::filesystem::path& path);
-
-// Moves the finished file `temporary` to `target`, or to the next free name when `target` exists meanwhile, without
-// ever replacing a file. Returns the path written. Throws fileutil::FileError.
-std::filesystem::path publish_new_file(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 } // namespace generation

@@ -3,6 +3,7 @@
 #include "common/process.h"
 #include "common/system_error_text.h"
 #include "generation/document_generation.h"
+#include "generation/output_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,25 +104,13 @@ std::string failure_reason(const process::Outcome& outcome, std::chrono::millise
     return "LibreOffice 未生成 PDF 文件";
 }
 
-// Copies the finished PDF into a hidden file of the document's folder, then gives it its name there: the rename
-// cannot cross file systems, and a name taken meanwhile gets the next number.
+// Copies the finished PDF into a temporary file of the document's folder, then gives it its name there without
+// replacing anything: the rename cannot cross file systems, and a name taken meanwhile gets the next number.
 fs::path publish_pdf(const fs::path& pdf, const fs::path& docx) {
     const fs::path folder = docx.parent_path().empty() ? fs::path(".") : docx.parent_path();
-    const fs::path target = folder / (docx.stem().string() + ".pdf");
-    std::string pattern = (folder / ".quorvane-pdf-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw fs::filesystem_error("mkstemp", folder, std::error_code(errno, std::generic_category()));
-    ::close(fd);
-    const fs::path staged = pattern;
-    try {
-        fs::copy_file(pdf, staged, fs::copy_options::overwrite_existing);
-        return publish_new_file(staged, target);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(staged, ignored);
-        throw;
-    }
+    return write_new_file(folder, docx.stem().string() + ".pdf", [&](const fs::path&, const fs::path& temporary) {
+        fs::copy_file(pdf, temporary, fs::copy_options::overwrite_existing);
+    });
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "gui/generate_tab.h"
 
-#include <charconv>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -23,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "generation/batch_progress.h"
 #include "generation/pdf_export.h"
 #include "gui/guarded.h"
 #include "gui/project_items.h"
@@ -31,12 +31,6 @@
 #include "gui/visible_rows.h"
 
 namespace fs = std::filesystem;
-
-std::string format_percent(double percent) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, percent, std::chars_format::fixed, 1);
-    return std::string(buffer, result.ptr);
-}
 
 std::optional<std::string> open_folder_in_browser(const std::string& folder) {
     std::error_code ec;
@@ -47,7 +41,7 @@ std::optional<std::string> open_folder_in_browser(const std::string& folder) {
     return "无法在文件浏览器中打开 " + folder;
 }
 
-GenerateTab::GenerateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+GenerateTab::GenerateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs),
       generate_([this](const std::string& project_id, const std::string& template_name) {
           return document_generator_.generate_document_outcome(project_id, template_name, std::nullopt, false);
@@ -201,19 +195,25 @@ static QString names_left_line(int documents) {
     return documents > 0 ? to_qt(generation::documents_with_names_left_line(documents)) + "\n" : QString();
 }
 
-void GenerateTab::check_template() {
-    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
+bool GenerateTab::projects_and_template_chosen(const QList<QListWidgetItem*>& selected) {
     if (selected.isEmpty()) {
         dialogs_.warning(this, "警告", "请选择至少一个项目");
-        return;
+        return false;
     }
     if (template_combo_->currentIndex() < 0) {
         dialogs_.warning(this, "警告", "请选择一个模板");
-        return;
+        return false;
     }
+    return true;
+}
+
+void GenerateTab::check_template() {
+    const QList<QListWidgetItem*> selected = project_list_->selectedItems();
+    if (!projects_and_template_chosen(selected))
+        return;
     const QListWidgetItem* item = selected.first();
     const QString template_name = template_combo_->currentText();
-    const TemplateCheck check =
+    const app::TemplateCheck check =
         document_generator_.check_template(to_std(item->data(Qt::UserRole).toString()), path_to_std(template_name));
     if (!check.result.first) {
         dialogs_.warning(this, "错误", to_qt(check.result.second));
@@ -228,14 +228,8 @@ void GenerateTab::generate_single() {
     if (running_)
         return;
     const QList<QListWidgetItem*> selected = project_list_->selectedItems();
-    if (selected.isEmpty()) {
-        dialogs_.warning(this, "警告", "请选择至少一个项目");
+    if (!projects_and_template_chosen(selected))
         return;
-    }
-    if (template_combo_->currentIndex() < 0) {
-        dialogs_.warning(this, "警告", "请选择一个模板");
-        return;
-    }
     const QString template_name = template_combo_->currentText();
     const bool want_pdf = pdf_check_->isEnabled() && pdf_check_->isChecked();
     std::vector<std::string> made;
@@ -349,17 +343,16 @@ void GenerateTab::batch_generate() {
             break;
         for (const QString& template_name : templates) {
             ++current;
-            const double percent = static_cast<double>(current) / total_docs * 100;
-            // Five times c divisible by N is exactly when the percentage is a multiple of 20.
-            if (current % 10 == 0 || (5 * current) % total_docs == 0)
-                log("[" + to_qt(format_percent(percent)) + "%] 生成中: 项目='" + project.name + "', 模板='" +
-                    template_name + "'");
+            const generation::BatchStep step = generation::batch_step(current, total_docs);
+            if (step.progress_line)
+                log("[" + to_qt(generation::batch_percent(current, total_docs)) + "%] 生成中: 项目='" + project.name +
+                    "', 模板='" + template_name + "'");
             const generation::GenerationOutcome outcome = generate_(to_std(project.id), path_to_std(template_name));
             const Result& result = outcome.result;
             if (result.first) {
                 ++success_count;
                 made.push_back(result.second);
-                if (current % 5 == 0 || current == total_docs)
+                if (step.success_line)
                     log(QString("✓ 进度: %1/%2").arg(success_count).arg(total_docs));
                 names_left_count += log_outcome_warnings(outcome);
             } else {
@@ -367,7 +360,7 @@ void GenerateTab::batch_generate() {
                 log("✗ 失败: 项目='" + project.name + "', 模板='" + template_name + "' - " + to_qt(result.second));
             }
             batch_progress_->setValue(current);
-            if (current % 3 == 0)
+            if (step.event_pass)
                 QApplication::processEvents();
             // A cancel clicked during that event pass stops the batch before its next document.
             if (cancel_requested_ && current < total_docs) {

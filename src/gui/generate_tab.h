@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
@@ -29,7 +30,7 @@ public:
     // Hands a folder to the desktop's file browser without waiting; returns the error's description on failure.
     using FolderOpener = std::function<std::optional<std::string>(const std::string& folder)>;
 
-    GenerateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
+    GenerateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
 
     // Rebuilds the project list and the template combo box from memory; the log stays.
     void update_ui();
@@ -65,10 +66,12 @@ private:
     void update_pdf_check();
     // PDF copies of the documents made in a run, in one LibreOffice run, with their log lines.
     void export_pdf_copies(const std::vector<std::string>& documents);
+    // True when at least one project is selected and a template chosen; otherwise shows which is missing.
+    bool projects_and_template_chosen(const QList<QListWidgetItem*>& selected);
     // Logs the warnings that follow a document's own lines; returns true when names were left in it.
     bool log_outcome_warnings(const generation::GenerationOutcome& outcome);
 
-    DocumentGenerator& document_generator_;
+    app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
     GenerateFunction generate_;
     FolderOpener open_folder_;
@@ -86,9 +89,6 @@ private:
     bool running_ = false;
     bool cancel_requested_ = false;
 };
-
-// A percentage with exactly one decimal, correctly rounded from its double value, ties to even (31.25 -> "31.2").
-std::string format_percent(double percent);
 
 // Opens a folder in the desktop's file browser: the absolute path as one file URL, no shell involved.
 std::optional<std::string> open_folder_in_browser(const std::string& folder);

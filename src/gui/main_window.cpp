@@ -18,7 +18,7 @@ QString footer_text() {
     return QString::fromUtf8(QUORVANE_OWNERSHIP_NOTICE) + "||系统版本V1.0||" + QString::fromUtf8(QUORVANE_CONTACT_LINE);
 }
 
-MainWindow::MainWindow(DocumentGenerator& document_generator, std::shared_ptr<DialogSeam> dialogs)
+MainWindow::MainWindow(app::DocumentGenerator& document_generator, std::shared_ptr<DialogSeam> dialogs)
     : QMainWindow(nullptr), document_generator_(document_generator),
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogSeam>()) {
     init_ui();

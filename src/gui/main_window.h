@@ -20,7 +20,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the whole window from the core object's state; `dialogs` defaults to the real Qt dialogs.
-    explicit MainWindow(DocumentGenerator& document_generator, std::shared_ptr<DialogSeam> dialogs = nullptr);
+    explicit MainWindow(app::DocumentGenerator& document_generator, std::shared_ptr<DialogSeam> dialogs = nullptr);
 
     // Re-reads the settings, the project table and the template list from disk, then rebuilds every tab.
     void refresh_all();
@@ -36,7 +36,7 @@ public:
 private:
     void init_ui();
 
-    DocumentGenerator& document_generator_;
+    app::DocumentGenerator& document_generator_;
     std::shared_ptr<DialogSeam> dialogs_;
     QTabWidget* tabs_ = nullptr;
     SavePathTab* save_path_tab_ = nullptr;

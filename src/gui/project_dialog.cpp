@@ -15,7 +15,7 @@
 
 using nlohmann::ordered_json;
 
-ProjectDialog::ProjectDialog(QWidget* parent, DocumentGenerator& document_generator, DialogSeam& dialogs,
+ProjectDialog::ProjectDialog(QWidget* parent, app::DocumentGenerator& document_generator, DialogSeam& dialogs,
                              std::optional<std::string> project_id)
     : QDialog(parent), document_generator_(document_generator), dialogs_(dialogs), project_id_(std::move(project_id)) {
     init_ui();
@@ -66,14 +66,14 @@ void ProjectDialog::init_ui() {
 
 void ProjectDialog::load_record() {
     id_edit_->setReadOnly(true);
-    auto it = document_generator_.projects.find(*project_id_);
-    if (it == document_generator_.projects.end())
+    const ordered_json* record = document_generator_.projects.find(*project_id_);
+    if (!record)
         return;
-    id_edit_->setText(to_qt(record_text(*it, "id")));
-    name_edit_->setText(to_qt(record_text(*it, "name")));
+    id_edit_->setText(to_qt(projects::record_text(*record, "id")));
+    name_edit_->setText(to_qt(projects::record_text(*record, "name")));
     // setText lets Qt decide between plain and rich text from the text's look.
-    desc_edit_->setText(to_qt(record_text(*it, "description")));
-    manager_edit_->setText(to_qt(record_text(*it, "manager")));
+    desc_edit_->setText(to_qt(projects::record_text(*record, "description")));
+    manager_edit_->setText(to_qt(projects::record_text(*record, "manager")));
 }
 
 void ProjectDialog::save_project() {
@@ -92,14 +92,13 @@ void ProjectDialog::save_project() {
     auto& projects = document_generator_.projects;
     Result result;
     if (is_edit()) {
-        auto it = projects.find(id);
-        if (it == projects.end()) {
+        const ordered_json* record = projects.find(id);
+        if (!record) {
             dialogs_.warning(this, "错误", "项目不存在");
             return;
         }
-        ordered_json variables =
-            it->is_object() && it->contains("variables") ? (*it)["variables"] : ordered_json::object();
-        result = document_generator_.update_project_info(id, name, description, manager, std::move(variables), false);
+        result = document_generator_.update_project_info(id, name, description, manager,
+                                                         projects::record_variables(*record), false);
     } else {
         if (projects.contains(id)) {
             dialogs_.warning(this, "错误", "项目编号已存在");

@@ -16,7 +16,7 @@ class QTextEdit;
 class ProjectDialog : public QDialog {
     Q_OBJECT
 public:
-    ProjectDialog(QWidget* parent, DocumentGenerator& document_generator, DialogSeam& dialogs,
+    ProjectDialog(QWidget* parent, app::DocumentGenerator& document_generator, DialogSeam& dialogs,
                   std::optional<std::string> project_id = std::nullopt);
 
     // The save button: trims and checks the fields, stores them through the core and accepts; on any refusal a
@@ -35,7 +35,7 @@ private:
     void init_ui();
     void load_record();
 
-    DocumentGenerator& document_generator_;
+    app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
     std::optional<std::string> project_id_;
     QLineEdit* id_edit_ = nullptr;

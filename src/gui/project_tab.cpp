@@ -30,7 +30,7 @@ FittedLabel* value_label(const char* object_name, FittedLabel::Mode mode = Fitte
 
 } // namespace
 
-ProjectTab::ProjectTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+ProjectTab::ProjectTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
     init_ui();
     update_ui();
@@ -116,17 +116,16 @@ void ProjectTab::on_project_selected(QListWidgetItem* item) {
     if (!item)
         return;
     const std::string id = to_std(item->data(Qt::UserRole).toString());
-    auto it = document_generator_.projects.find(id);
-    if (it == document_generator_.projects.end())
+    const ordered_json* found = document_generator_.projects.find(id);
+    if (!found)
         return;
-    const ordered_json& record = *it;
-    project_id_label_->setText(to_qt(record_text(record, "id")));
-    project_name_label_->setText(to_qt(record_text(record, "name")));
-    project_desc_label_->setText(to_qt(record_text(record, "description")));
-    project_manager_label_->setText(to_qt(record_text(record, "manager")));
-    project_create_time_label_->setText(to_qt(record_text(record, "create_time")));
-    const bool has_map = record.is_object() && record.contains("variables") && record["variables"].is_object();
-    variable_editor_->set_variables(has_map ? record["variables"] : ordered_json::object(), id);
+    const ordered_json& record = *found;
+    project_id_label_->setText(to_qt(projects::record_text(record, "id")));
+    project_name_label_->setText(to_qt(projects::record_text(record, "name")));
+    project_desc_label_->setText(to_qt(projects::record_text(record, "description")));
+    project_manager_label_->setText(to_qt(projects::record_text(record, "manager")));
+    project_create_time_label_->setText(to_qt(projects::record_text(record, "create_time")));
+    variable_editor_->set_variables(projects::record_variables(record), id);
 }
 
 void ProjectTab::add_project() {

@@ -17,7 +17,7 @@ class VariableEditor;
 class ProjectTab : public QWidget {
     Q_OBJECT
 public:
-    ProjectTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
+    ProjectTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
 
     // Rebuilds the list in table order; leaves the information group and the variable editor alone.
     void update_ui();
@@ -31,8 +31,7 @@ public:
     // Deletes the project of the current item after asking.
     void delete_project();
 
-    DocumentGenerator& document_generator() const { return document_generator_; }
-    DialogSeam& dialogs() const { return dialogs_; }
+    app::DocumentGenerator& document_generator() const { return document_generator_; }
     QListWidget* project_list() const { return project_list_; }
     QPushButton* add_project_button() const { return add_project_button_; }
     QPushButton* edit_project_button() const { return edit_project_button_; }
@@ -47,7 +46,7 @@ public:
 private:
     void init_ui();
 
-    DocumentGenerator& document_generator_;
+    app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
     QListWidget* project_list_ = nullptr;
     QPushButton* add_project_button_ = nullptr;

@@ -9,7 +9,7 @@
 #include "gui/guarded.h"
 #include "gui/qt_text.h"
 
-SavePathTab::SavePathTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+SavePathTab::SavePathTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
     init_ui();
     update_ui();

@@ -12,7 +12,7 @@ class QPushButton;
 class SavePathTab : public QWidget {
     Q_OBJECT
 public:
-    SavePathTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
+    SavePathTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
 
     // Shows the current save folder exactly as stored.
     void update_ui();
@@ -25,7 +25,7 @@ public:
 private:
     void init_ui();
 
-    DocumentGenerator& document_generator_;
+    app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
     FittedLabel* path_label_ = nullptr;
     QPushButton* select_button_ = nullptr;

@@ -1,7 +1,6 @@
 #include "gui/template_tab.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include <QFileInfo>
 #include <QGroupBox>
@@ -10,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/system_error_text.h"
 #include "gui/file_drop_list.h"
 #include "gui/guarded.h"
 #include "gui/qt_text.h"
@@ -18,20 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Deletes whatever stands at `path`; a path with nothing at it is an error too.
-std::error_code remove_entry(const fs::path& path) {
-    std::error_code ec;
-    const bool removed = fs::remove(path, ec);
-    if (!ec && !removed)
-        ec = std::make_error_code(std::errc::no_such_file_or_directory);
-    return ec;
-}
-
-} // namespace
-
-TemplateTab::TemplateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
+TemplateTab::TemplateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {
     init_ui();
     update_ui();
@@ -146,9 +131,10 @@ void TemplateTab::remove_template() {
     const QString name = item->text();
     if (!dialogs_.question(this, "确认删除", "确定要删除模板 '" + name + "' 吗？", QMessageBox::No))
         return;
-    const fs::path file = fs::path(document_generator_.template_dir()) / path_to_std(name);
-    if (const std::error_code ec = remove_entry(file)) {
-        dialogs_.warning(this, "错误", "删除模板失败: " + to_qt("无法删除文件 " + file.string() + ": " + fileutil::error_reason(ec)));
+    const template_library::TemplateRemoval removal =
+        template_library::remove_template_file(document_generator_.template_dir(), path_to_std(name));
+    if (!removal.removed()) {
+        dialogs_.warning(this, "错误", "删除模板失败: " + to_qt(removal.message()));
         return;
     }
     rescan();
@@ -175,16 +161,12 @@ void TemplateTab::batch_remove_templates() {
         int success_count = 0;
         QStringList failures;
         for (const QString& name : names) {
-            const fs::path file = folder / path_to_std(name);
-            std::error_code ec;
-            if (!fs::exists(fs::symlink_status(file, ec))) {
-                failures << name + ": 文件不存在";
-                continue;
-            }
-            if (const std::error_code removal = remove_entry(file))
-                failures << name + ": " + to_qt(fileutil::error_reason(removal));
-            else
+            const template_library::TemplateRemoval removal =
+                template_library::remove_template_file(folder, path_to_std(name));
+            if (removal.removed())
                 ++success_count;
+            else
+                failures << name + ": " + to_qt(removal.reason());
         }
         rescan();
         update_ui();

@@ -16,7 +16,7 @@ class QPushButton;
 class TemplateTab : public QWidget {
     Q_OBJECT
 public:
-    TemplateTab(DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
+    TemplateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent = nullptr);
 
     // Rebuilds the list from the core's template list, in its order.
     void update_ui();
@@ -40,7 +40,7 @@ private:
     void init_ui();
     void rescan();
 
-    DocumentGenerator& document_generator_;
+    app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
     QListWidget* template_list_ = nullptr;
     QPushButton* add_button_ = nullptr;

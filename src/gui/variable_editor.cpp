@@ -1,6 +1,7 @@
 #include "gui/variable_editor.h"
 
 #include <set>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,8 @@
 #include "gui/project_tab.h"
 #include "gui/qt_text.h"
 #include "gui/visible_rows.h"
+#include "projects/project_record.h"
+#include "projects/variable_rows.h"
 
 using nlohmann::ordered_json;
 
@@ -84,7 +87,7 @@ void VariableEditor::set_variables(const ordered_json& variables, const std::str
     if (!variables.is_object())
         return;
     for (auto it = variables.begin(); it != variables.end(); ++it)
-        add_row(to_qt(it.key()), to_qt(it->is_string() ? it->get<std::string>() : it->dump()));
+        add_row(to_qt(it.key()), to_qt(projects::value_text(*it)));
 }
 
 void VariableEditor::add_row(const QString& key, const QString& value) {
@@ -178,24 +181,8 @@ void VariableEditor::paste_table_data() {
 }
 
 void VariableEditor::import_text(const std::string& clipboard_text) {
-    const std::string whole = text::trim(clipboard_text);
     int count = 0;
-    std::size_t start = 0;
-    while (start <= whole.size()) {
-        std::size_t end = whole.find('\n', start);
-        if (end == std::string::npos)
-            end = whole.size();
-        const std::string line = whole.substr(start, end - start);
-        start = end + 1;
-        if (text::trim(line).empty())
-            continue;
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        const std::string name = text::trim(line.substr(0, tab));
-        const std::string value = text::trim(line.substr(tab + 1));
-        if (name.empty())
-            continue;
+    for (const auto& [name, value] : projects::parse_pasted_rows(clipboard_text)) {
         int found = -1;
         for (int row = 0; row < variable_table_->rowCount() && found < 0; ++row) {
             const QTableWidgetItem* item = variable_table_->item(row, 0);
@@ -222,25 +209,20 @@ void VariableEditor::save_variables() {
         dialogs_.warning(this, "警告", "请先选择一个项目");
         return;
     }
-    ordered_json variables = ordered_json::object();
+    std::vector<projects::VariableRow> rows;
     for (int row = 0; row < variable_table_->rowCount(); ++row) {
         const QTableWidgetItem* name_item = variable_table_->item(row, 0);
         const QTableWidgetItem* value_item = variable_table_->item(row, 1);
-        if (!name_item || !value_item)
-            continue;
-        const std::string name = trimmed_cell(name_item);
-        const std::string value = trimmed_cell(value_item);
-        if (name.empty() || value.empty())
-            continue;
-        variables[name] = value;
+        if (name_item && value_item)
+            rows.emplace_back(to_std(name_item->text()), to_std(value_item->text()));
     }
-    DocumentGenerator& generator = parent_.document_generator();
-    if (!generator.update_variables(*project_id_, variables)) {
-        // Unknown project, or projects.json could not be written (the core then keeps the previous table).
-        if (!generator.projects.contains(*project_id_))
-            dialogs_.warning(this, "错误", "变量保存失败");
-        else
-            dialogs_.warning(this, "错误", to_qt(generator.last_save_error()));
+    const projects::SaveOutcome outcome =
+        parent_.document_generator().update_variables(*project_id_, projects::variables_from_rows(rows));
+    if (!outcome) {
+        // A failed write leaves the previous table in memory; its message says why.
+        dialogs_.warning(this, "错误",
+                         outcome.status == projects::SaveOutcome::NoSuchProject ? "变量保存失败"
+                                                                                : to_qt(outcome.message));
         return;
     }
     parent_.update_ui();
@@ -253,15 +235,13 @@ void VariableEditor::refresh_variables() {
         dialogs_.warning(this, "警告", "请先选择一个项目");
         return;
     }
-    const ordered_json& projects = parent_.document_generator().projects;
-    auto it = projects.find(*project_id_);
-    if (it == projects.end()) {
+    const ordered_json* record = parent_.document_generator().projects.find(*project_id_);
+    if (!record) {
         dialogs_.warning(this, "错误", "项目不存在或已被删除");
         return;
     }
-    const bool has_map = it->is_object() && it->contains("variables") && (*it)["variables"].is_object();
     const std::string id = *project_id_;
-    set_variables(has_map ? (*it)["variables"] : ordered_json::object(), id);
+    set_variables(projects::record_variables(*record), id);
     _update_status("变量已刷新");
 }
 

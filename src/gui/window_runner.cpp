@@ -11,10 +11,10 @@
 #include "gui/qt_text.h"
 #include "gui/qt_translation.h"
 
-DocumentGenerator::WindowRunner make_window_runner(int argc, char** argv) {
+app::DocumentGenerator::WindowRunner make_window_runner(int argc, char** argv) {
     // QApplication keeps a reference to argc for its whole life, so it lives in the runner.
     auto argc_holder = std::make_shared<int>(argc);
-    return [argc_holder, argv](DocumentGenerator& generator) -> int {
+    return [argc_holder, argv](app::DocumentGenerator& generator) -> int {
         // Qt aborts the process when its platform cannot start; find that out first and let the core fall back.
         if (auto reason = display_unavailable_reason(process_display_environment(*argc_holder, argv)))
             throw std::runtime_error(*reason);
@@ -33,7 +33,7 @@ void show_refusal(DialogSeam& dialogs, const std::string& text) {
     dialogs.warning(nullptr, "警告", to_qt(text));
 }
 
-RefusalNotice make_refusal_notice(int argc, char** argv) {
+app::RefusalNotice make_refusal_notice(int argc, char** argv) {
     auto argc_holder = std::make_shared<int>(argc);
     return [argc_holder, argv](const std::string& text) {
         if (display_unavailable_reason(process_display_environment(*argc_holder, argv)))

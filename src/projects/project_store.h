@@ -1,33 +1,51 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
+#include <iosfwd>
 #include <string>
+#include <utility>
 
-#include <nlohmann/json.hpp>
+#include "common/file_util.h"
+#include "projects/json_store.h"
+#include "projects/project_record.h"
+#include "projects/project_table.h"
 
-// What reading a JSON store file gave: the top-level object, or a description of why it could not be used.
-struct StoreLoad {
-    nlohmann::ordered_json value = nlohmann::ordered_json::object();
-    bool missing = false;             // no file at the path
-    bool not_object = false;          // valid JSON whose top level is not an object
-    std::optional<std::string> error; // unreadable, not UTF-8, a byte-order mark, or not JSON
-    bool unusable() const { return not_object || error.has_value(); }
+namespace projects {
+
+// How a change to the project table ended: saved, refused because the project is unknown, or kept out of memory
+// because projects.json could not be written (`message` then says why, "保存项目时出错: {error}").
+struct SaveOutcome {
+    enum Status { Saved, NoSuchProject, WriteFailed } status = Saved;
+    std::string message;
+    explicit operator bool() const { return status == Saved; }
 };
 
-// Reads a JSON file whose top level must be an object. Never throws.
-StoreLoad load_json_object_file(const std::filesystem::path& path);
+// projects.json in the application directory: loads the table (with the warnings for a file that cannot be used),
+// saves it whole, and applies changes so that memory and file agree when a save fails.
+class ProjectStore {
+public:
+    // A read-only store never writes: each save fails.
+    ProjectStore(const std::string& app_dir, std::ostream& out, fileutil::Clock clock, bool read_only = false);
 
-// JSON text with the given indentation, non-ASCII as itself, no line break after the last brace.
-std::string dump_store_json(const nlohmann::ordered_json& value, int indent);
+    // The table in the file; an empty table when there is none or it cannot be used (then with a warning).
+    ProjectTable load();
+    // Writes the whole table; a failure is printed as "保存项目时出错: {error}" and returned as WriteFailed.
+    SaveOutcome save(const ProjectTable& table);
+    // Why the last load could not use projects.json, "{file}: {reason}"; empty when it was read or simply absent.
+    const std::string& problem() const { return file_.problem(); }
+    // Applies `change` to the table and saves it; when the save fails the table returns to its state before.
+    template <class Change> SaveOutcome change(ProjectTable& table, Change&& change) {
+        ProjectTable previous = table;
+        change(table);
+        SaveOutcome outcome = save(table);
+        if (!outcome)
+            table = std::move(previous);
+        return outcome;
+    }
 
-// A new project record with its six keys in their order.
-nlohmann::ordered_json make_project_record(const std::string& id, const std::string& name,
-                                           const std::string& description, const std::string& manager,
-                                           const std::string& create_time, nlohmann::ordered_json variables);
+private:
+    JsonStore file_;
+    std::ostream* out_;
+};
 
-// A record's text field; values of other types are read as their JSON text, a missing key as empty text.
-std::string record_text(const nlohmann::ordered_json& record, const char* key);
-
-// Reads one console variable line "name=value"; both sides trimmed. Empty when the line is not a valid entry.
-std::optional<std::pair<std::string, std::string>> parse_variable_line(const std::string& line);
+} // namespace projects

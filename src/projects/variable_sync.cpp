@@ -1,5 +1,9 @@
 #include "projects/variable_sync.h"
 
+#include "projects/project_record.h"
+
+namespace projects {
+
 using nlohmann::ordered_json;
 
 VariableChanges compute_variable_changes(const ordered_json& old_map, const ordered_json& new_map) {
@@ -17,18 +21,14 @@ VariableChanges compute_variable_changes(const ordered_json& old_map, const orde
     return changes;
 }
 
-void sync_variables_to_other_projects(ordered_json& projects, const std::string& source_id,
-                                      const VariableChanges& changes) {
-    for (auto it = projects.begin(); it != projects.end(); ++it) {
-        if (it.key() == source_id || !it->is_object())
-            continue;
-        ordered_json& record = *it;
-        if (!record.contains("variables") || !record["variables"].is_object())
-            record["variables"] = ordered_json::object();
-        ordered_json& vars = record["variables"];
-        for (auto change = changes.changed.begin(); change != changes.changed.end(); ++change)
-            vars[change.key()] = change.value();
-        for (const auto& name : changes.deleted)
-            vars.erase(name);
-    }
+void apply_variable_changes(ordered_json& record, const VariableChanges& changes) {
+    if (!record.is_object())
+        return;
+    ordered_json& vars = variables_for_update(record);
+    for (auto change = changes.changed.begin(); change != changes.changed.end(); ++change)
+        vars[change.key()] = change.value();
+    for (const auto& name : changes.deleted)
+        vars.erase(name);
 }
+
+} // namespace projects

@@ -1,6 +1,9 @@
 #include "template_library/template_folder.h"
 
+#include "common/free_name.h"
 #include "common/system_error_text.h"
+
+namespace template_library {
 
 namespace fs = std::filesystem;
 
@@ -35,20 +38,35 @@ TemplateScan scan_template_folder(const std::string& folder, bool create_missing
 }
 
 std::string free_template_name(const fs::path& folder, const std::string& file_name) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(folder / file_name, ec)))
-        return file_name;
-    // Dots at the very start of a name do not begin an ending.
-    const auto first_non_dot = file_name.find_first_not_of('.');
-    const auto dot = file_name.rfind('.');
-    std::string base = file_name, ext;
-    if (first_non_dot != std::string::npos && dot != std::string::npos && dot > first_non_dot) {
-        base = file_name.substr(0, dot);
-        ext = file_name.substr(dot);
-    }
-    for (unsigned long n = 1;; ++n) {
-        std::string candidate = base + "_" + std::to_string(n) + ext;
-        if (!fs::exists(fs::symlink_status(folder / candidate, ec)))
-            return candidate;
-    }
+    return fileutil::first_free_path(folder / file_name).filename().string();
 }
+
+std::string TemplateRemoval::message() const {
+    return "无法删除文件 " + file.string() + ": " + fileutil::error_reason(error);
+}
+
+std::string TemplateRemoval::reason() const {
+    return status == Missing ? "文件不存在" : fileutil::error_reason(error);
+}
+
+TemplateRemoval remove_template_file(const fs::path& folder, const std::string& name) {
+    TemplateRemoval removal;
+    removal.file = folder / name;
+    const fs::file_status status = fs::symlink_status(removal.file, removal.error);
+    if (status.type() == fs::file_type::not_found) {
+        removal.status = TemplateRemoval::Missing;
+        removal.error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return removal;
+    }
+    if (removal.error) {
+        removal.status = TemplateRemoval::Failed;
+        return removal;
+    }
+    if (!fs::remove(removal.file, removal.error) && !removal.error)
+        removal.error = std::make_error_code(std::errc::no_such_file_or_directory);
+    if (removal.error)
+        removal.status = TemplateRemoval::Failed;
+    return removal;
+}
+
+} // namespace template_library

@@ -20,7 +20,7 @@ namespace {
 constexpr char kProgram[] = "quorvane-tool: ";
 
 // Each project id and template name must exist before anything is generated, so a typo makes no documents.
-std::string check_names(const DocumentGenerator& core, const std::vector<std::string>& projects,
+std::string check_names(const app::DocumentGenerator& core, const std::vector<std::string>& projects,
                         const std::vector<std::string>& templates) {
     for (const std::string& id : projects)
         if (auto refusal = core.unknown_project(id))
@@ -31,13 +31,13 @@ std::string check_names(const DocumentGenerator& core, const std::vector<std::st
     return {};
 }
 
-int check(DocumentGenerator& core, const Invocation& inv, std::ostream& out, std::ostream& err) {
+int check(app::DocumentGenerator& core, const Invocation& inv, std::ostream& out, std::ostream& err) {
     const std::string problem = check_names(core, {inv.check_project}, {inv.check_template});
     if (!problem.empty()) {
         err << kProgram << problem << std::endl;
         return kUsageError;
     }
-    const TemplateCheck check = core.check_template(inv.check_project, inv.check_template);
+    const app::TemplateCheck check = core.check_template(inv.check_project, inv.check_template);
     if (!check.result.first) {
         err << kProgram << check.result.second << std::endl;
         return kSomeFailed;
@@ -79,7 +79,7 @@ std::size_t export_pdf_copies(const std::filesystem::path& converter, std::vecto
     return failed;
 }
 
-int generate(DocumentGenerator& core, const Invocation& inv, std::ostream& out, std::ostream& err,
+int generate(app::DocumentGenerator& core, const Invocation& inv, std::ostream& out, std::ostream& err,
              bool err_is_terminal) {
     std::vector<std::string> projects = inv.projects;
     std::vector<std::string> templates = inv.templates;
@@ -164,11 +164,12 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
         }
         dir = fs::absolute(*inv.data_dir, ec).lexically_normal().string();
     } else {
-        dir = locate_app_dir().folder.string();
+        dir = app::locate_app_dir().folder.string();
     }
     std::istringstream no_input;
     std::ostream silent(nullptr);
-    DocumentGenerator core(dir, no_input, silent, fileutil::system_clock(), DocumentGenerator::StoreAccess::ReadOnly);
+    app::DocumentGenerator core(dir, no_input, silent, fileutil::system_clock(),
+                                app::DocumentGenerator::StoreAccess::ReadOnly);
     const std::vector<std::string> problems = core.load_problems();
     if (!problems.empty()) {
         err << kProgram << "无法读取应用数据: " << problems.front() << std::endl;

@@ -26,25 +26,25 @@ std::string one_line(std::string text) {
 
 } // namespace
 
-std::string list_text(const ordered_json& projects, const TemplateList& templates) {
+std::string list_text(const projects::ProjectTable& projects, const template_library::TemplateList& templates) {
     std::string text = "项目编号\t名称\t变量数\n";
     for (auto it = projects.begin(); it != projects.end(); ++it)
-        text +=
-            it.key() + '\t' + one_line(record_text(*it, "name")) + '\t' + std::to_string(variable_count(*it)) + '\n';
+        text += it.key() + '\t' + one_line(projects::record_text(*it, "name")) + '\t' +
+                std::to_string(variable_count(*it)) + '\n';
     text += "\n模板名称\t路径\n";
     for (const auto& [name, path] : templates)
         text += name + '\t' + path + '\n';
     return text;
 }
 
-std::string list_json(const ordered_json& projects, const TemplateList& templates) {
+std::string list_json(const projects::ProjectTable& projects, const template_library::TemplateList& templates) {
     ordered_json list = {{"projects", ordered_json::array()}, {"templates", ordered_json::array()}};
     for (auto it = projects.begin(); it != projects.end(); ++it)
         list["projects"].push_back(
-            {{"id", it.key()}, {"name", record_text(*it, "name")}, {"variable_count", variable_count(*it)}});
+            {{"id", it.key()}, {"name", projects::record_text(*it, "name")}, {"variable_count", variable_count(*it)}});
     for (const auto& [name, path] : templates)
         list["templates"].push_back({{"name", name}, {"path", path}});
-    return dump_store_json(list, -1) + '\n';
+    return projects::dump_store_json(list, -1) + '\n';
 }
 
 std::string check_text(const generation::InspectionReport& report) {
@@ -95,7 +95,7 @@ std::string check_json(const std::string& project, const std::string& template_n
     for (const generation::Leftover& l : report.leftovers)
         check["leftovers"].push_back(
             {{"text", l.text}, {"place", generation::json_name(l.place)}, {"context", l.context}});
-    return dump_store_json(check, -1) + '\n';
+    return projects::dump_store_json(check, -1) + '\n';
 }
 
 bool has_findings(const generation::InspectionReport& report) {
@@ -107,7 +107,7 @@ std::string document_json_line(const DocumentOutcome& outcome) {
     line[outcome.ok ? "path" : "error"] = outcome.text;
     if (outcome.pdf_ok)
         line[*outcome.pdf_ok ? "pdf" : "pdf_error"] = outcome.pdf_text;
-    return dump_store_json(line, -1);
+    return projects::dump_store_json(line, -1);
 }
 
 Progress::Progress(std::ostream& err, bool enabled, std::size_t total)

@@ -8,14 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include "generation/template_inspection.h"
+#include "projects/project_table.h"
 #include "template_library/template_folder.h"
 
 namespace tool {
 
 // The list command's text: a tab-separated table of the projects, an empty line, one of the templates.
-std::string list_text(const nlohmann::ordered_json& projects, const TemplateList& templates);
+std::string list_text(const projects::ProjectTable& projects, const template_library::TemplateList& templates);
 // The list command's JSON object and a line break.
-std::string list_json(const nlohmann::ordered_json& projects, const TemplateList& templates);
+std::string list_json(const projects::ProjectTable& projects, const template_library::TemplateList& templates);
 
 // The check command's text: the variables as a tab-separated table (a variable with no occurrence marked "未出现"),
 // then the names in places generation does not fill and the texts that look like unfilled placeholders ("无" when

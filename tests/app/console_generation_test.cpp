@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "support/libreoffice.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -12,16 +13,12 @@ using namespace testing_support;
 
 namespace {
 
-bool have_tool(const char* name) {
-    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // The document's text as LibreOffice lays it out (headers and footers included), through a PDF.
 std::string rendered_text(const fs::path& docx, const fs::path& work) {
-    const std::string cmd = "cd '" + work.string() + "' && HOME='" + work.string() +
-                            "' timeout 180 soffice --headless --norestore --convert-to pdf --outdir '" + work.string() +
-                            "' '" + docx.string() + "' >/dev/null 2>&1 && pdftotext -layout '" +
-                            (work / docx.stem()).string() + ".pdf' '" + (work / "out.txt").string() + "'";
+    if (!libreoffice_convert({docx}, "pdf", work, work))
+        return "<conversion failed>";
+    const std::string cmd =
+        "pdftotext -layout '" + (work / docx.stem()).string() + ".pdf' '" + (work / "out.txt").string() + "'";
     if (std::system(cmd.c_str()) != 0)
         return "<conversion failed>";
     return read_text(work / "out.txt");

@@ -11,13 +11,13 @@ struct CoreFixture {
     testing_support::TempDir dir;
     std::istringstream in;
     std::ostringstream out;
-    std::unique_ptr<DocumentGenerator> core;
+    std::unique_ptr<app::DocumentGenerator> core;
     static constexpr std::time_t kNow = 1781234567;
 
     explicit CoreFixture(const std::string& input = "") : in(input) {}
 
-    DocumentGenerator& start() {
-        core = std::make_unique<DocumentGenerator>(dir.path().string(), in, out, [] { return kNow; });
+    app::DocumentGenerator& start() {
+        core = std::make_unique<app::DocumentGenerator>(dir.path().string(), in, out, [] { return kNow; });
         return *core;
     }
     std::string take_output() {

@@ -77,10 +77,10 @@ std::string long_name() {
 
 // A core object over `app_dir` with a template, a project without variables and one with a variable.
 std::string with_core(const fs::path& app_dir, const fs::path& save_dir, const fs::path& template_dir,
-                      const std::string& project_name, const std::function<Result(DocumentGenerator&)>& act) {
+                      const std::string& project_name, const std::function<Result(app::DocumentGenerator&)>& act) {
     std::istringstream in;
     std::ostringstream out;
-    DocumentGenerator core(app_dir.string(), in, out, [] { return CoreFixture::kNow; });
+    app::DocumentGenerator core(app_dir.string(), in, out, [] { return CoreFixture::kNow; });
     core.config["save_path"] = save_dir.string();
     core.config["template_dir"] = template_dir.string();
     core.templates = core.load_templates();
@@ -107,13 +107,13 @@ TEST(ErrorReasons, EachFailedWriteNamesItsStepAndTheRealReasonInChinese) {
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
 
-    auto copy = [](DocumentGenerator& core) { return core.generate_document("C", "t.docx", std::nullopt, false); };
-    auto fill = [](DocumentGenerator& core) { return core.generate_document("F", "t.docx", std::nullopt, false); };
-    auto add = [&](DocumentGenerator& core) { return core.add_word_template(source.string(), false); };
-    auto save = [](DocumentGenerator& core) {
+    auto copy = [](app::DocumentGenerator& core) { return core.generate_document("C", "t.docx", std::nullopt, false); };
+    auto fill = [](app::DocumentGenerator& core) { return core.generate_document("F", "t.docx", std::nullopt, false); };
+    auto add = [&](app::DocumentGenerator& core) { return core.add_word_template(source.string(), false); };
+    auto save = [](app::DocumentGenerator& core) {
         return core.add_project_info("N", "新项目", "", "", ordered_json::object(), false);
     };
-    auto configure = [&](DocumentGenerator& core) { return core.set_save_path(dir.path().string(), false); };
+    auto configure = [&](app::DocumentGenerator& core) { return core.set_save_path(dir.path().string(), false); };
 
     struct Case {
         const char* label;

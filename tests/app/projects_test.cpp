@@ -32,7 +32,7 @@ TEST(Projects, ConsoleAddChecksOnlyAfterAllFourPrompts) {
         SCOPED_TRACE(c.label);
         CoreFixture f(c.input);
         write_text(f.file("projects.json"), R"({"P1": {"id": "P1"}})");
-        DocumentGenerator& core = f.start();
+        app::DocumentGenerator& core = f.start();
         EXPECT_EQ(core.add_project_info(), Result(false, c.refusal));
         EXPECT_EQ(f.take_output(),
                   std::string("请输入项目编号: 请输入项目名称: 请输入项目描述: 请输入项目经理: ") + c.refusal + "\n");
@@ -42,7 +42,7 @@ TEST(Projects, ConsoleAddChecksOnlyAfterAllFourPrompts) {
 
 TEST(Projects, ConsoleAddStoresIdWithBlanksAndVariablesInEntryOrder) {
     CoreFixture f(" P\n项目\n\n\na=b=c\n x = y \nz=\nw\n=v\nx=2\n\n");
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     EXPECT_EQ(core.add_project_info(), Result(true, "项目"));
     const std::string invalid = "无效的变量格式，请使用 '变量名=变量值' 格式\n";
     EXPECT_EQ(f.take_output(), "请输入项目编号: 请输入项目名称: 请输入项目描述: 请输入项目经理: "
@@ -51,12 +51,12 @@ TEST(Projects, ConsoleAddStoresIdWithBlanksAndVariablesInEntryOrder) {
                                    invalid + "变量: " + invalid + "变量: 变量: 项目 '项目' 添加成功\n");
     EXPECT_EQ(core.projects[" P"]["variables"].dump(), R"({"a":"b=c","x":"2","z":""})");
     EXPECT_EQ(core.projects[" P"]["create_time"], fileutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S"));
-    EXPECT_EQ(read_text(f.file("projects.json")), dump_store_json(core.projects, 2));
+    EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
 }
 
 TEST(Projects, UpdateAndDeleteKeepPositions) {
     CoreFixture f;
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     for (const char* id : {"A", "B", "C"})
         ASSERT_TRUE(
             core.add_project_info(id, std::string("n") + id, "d", "m", ordered_json({{"k", "v"}}), false).first);
@@ -70,7 +70,7 @@ TEST(Projects, UpdateAndDeleteKeepPositions) {
     EXPECT_EQ(ids_of(core.projects), "A;B;C;");
     EXPECT_EQ(core.delete_project("B"), Result(true, "项目删除成功"));
     EXPECT_EQ(ids_of(core.projects), "A;C;");
-    EXPECT_EQ(read_text(f.file("projects.json")), dump_store_json(core.projects, 2));
+    EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
     fs::remove(f.file("projects.json"));
     EXPECT_EQ(core.delete_project("B"), Result(false, "项目不存在"));
     EXPECT_EQ(core.update_project_info("B", "x", "", "", std::nullopt), Result(false, "项目不存在"));
@@ -83,10 +83,10 @@ TEST(Projects, UpdateVariablesPropagatesAndSaves) {
     write_text(
         f.file("projects.json"),
         R"({"A": {"id": "A", "variables": {"X": "1", "Y": "2"}}, "B": {"id": "B", "variables": {"Y": "9", "Z": "3"}}})");
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     EXPECT_TRUE(core.update_variables("A", ordered_json({{"Y", "5"}, {"W", "7"}})));
     EXPECT_EQ(core.projects["B"]["variables"].dump(), R"({"Y":"5","Z":"3","W":"7"})");
-    EXPECT_EQ(read_text(f.file("projects.json")), dump_store_json(core.projects, 2));
+    EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
     EXPECT_FALSE(core.update_variables("missing", ordered_json::object()));
 }
 
@@ -94,7 +94,7 @@ TEST(Projects, FailedSaveRollsBackAndReportsFailure) {
     CoreFixture f;
     const std::string original = R"({"A": {"id": "A", "variables": {"X": "1"}}, "B": {"id": "B", "variables": {}}})";
     write_text(f.file("projects.json"), original);
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     const ordered_json before = core.projects;
     testing_support::FileSizeLimit limit(8);
 
@@ -129,7 +129,7 @@ TEST(Projects, UnreadableFileSurvivesTheNextSave) {
         SCOPED_TRACE(c.content);
         CoreFixture f;
         write_text(f.file("projects.json"), c.content);
-        DocumentGenerator& core = f.start();
+        app::DocumentGenerator& core = f.start();
         EXPECT_EQ(f.take_output().rfind(c.warning, 0), 0u);
         EXPECT_TRUE(core.projects.empty());
         EXPECT_EQ(read_text(f.file("projects.json")), c.content);
@@ -138,14 +138,14 @@ TEST(Projects, UnreadableFileSurvivesTheNextSave) {
             "projects.json.broken-" + fileutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
         EXPECT_EQ(read_text(f.file(kept)), c.content);
         EXPECT_EQ(f.take_output(), "提示: 无法读取的原文件已保留为: " + f.file(kept).string() + "\n");
-        EXPECT_EQ(read_text(f.file("projects.json")), dump_store_json(core.projects, 2));
+        EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
     }
 }
 
 TEST(Projects, ListsInTableOrder) {
     CoreFixture f;
     write_text(f.file("projects.json"), R"({"b": {"name": "二"}, "a": {"name": "一"}})");
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     EXPECT_TRUE(core.list_projects());
     EXPECT_EQ(f.take_output(), "\n=== 项目列表 ===\n1. ID: b, 名称: 二\n2. ID: a, 名称: 一\n=============\n\n");
     core.projects = ordered_json::object();

@@ -13,9 +13,10 @@ using testing_support::write_text;
 
 namespace {
 
-std::unique_ptr<DocumentGenerator> open_read_only(CoreFixture& f) {
-    return std::make_unique<DocumentGenerator>(
-        f.dir.path().string(), f.in, f.out, [] { return CoreFixture::kNow; }, DocumentGenerator::StoreAccess::ReadOnly);
+std::unique_ptr<app::DocumentGenerator> open_read_only(CoreFixture& f) {
+    return std::make_unique<app::DocumentGenerator>(
+        f.dir.path().string(), f.in, f.out, [] { return CoreFixture::kNow; },
+        app::DocumentGenerator::StoreAccess::ReadOnly);
 }
 
 TEST(ReadOnlyCore, LoadsWhatTheWindowWouldAndCreatesNothing) {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(Settings, DefaultsWithoutFileAndNothingWritten) {
     CoreFixture f;
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     EXPECT_EQ(core.config.dump(), nlohmann::ordered_json({{"save_path", (fs::current_path() / "output").string()},
                                                           {"template_dir", (f.dir / "templates").string()}})
                                       .dump());
@@ -24,7 +24,7 @@ TEST(Settings, SaveKeepsOtherKeysAndWritesTheLayout) {
     write_text(f.file("config.json"),
                R"({"first": [], "save_path": "x", "nested": {"k": [1, {}]}, "template_dir": "t"})");
     fs::create_directory(f.dir / "保存 目录");
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     const std::string chosen = (f.dir / "保存 目录").string();
     EXPECT_EQ(core.set_save_path(chosen, false), Result(true, chosen));
     EXPECT_EQ(read_text(f.file("config.json")), "{\n"
@@ -62,7 +62,7 @@ TEST(Settings, ConsoleDialogue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         CoreFixture f(c.typed + "\n");
-        DocumentGenerator& core = f.start();
+        app::DocumentGenerator& core = f.start();
         write_text(f.file("file.txt"), "x");
         fs::create_directory(f.dir / "out");
         const fs::path cwd = fs::current_path();
@@ -81,7 +81,7 @@ TEST(Settings, ConsoleDialogue) {
 
 TEST(Settings, WindowModeRefusesEmptyPathSilently) {
     CoreFixture f;
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     EXPECT_EQ(core.set_save_path("", false), Result(false, "无效的路径，请选择一个存在的目录"));
     EXPECT_EQ(f.take_output(), "");
 }
@@ -89,7 +89,7 @@ TEST(Settings, WindowModeRefusesEmptyPathSilently) {
 TEST(Settings, FailedSaveKeepsFileAndMemoryAndReportsFailure) {
     CoreFixture f;
     write_text(f.file("config.json"), R"({"save_path": "old", "template_dir": "t"})");
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     const Result result = [&] {
         testing_support::FileSizeLimit limit(8);
         return core.set_save_path(f.dir.path().string(), false);
@@ -106,7 +106,7 @@ TEST(Settings, UnreadableFileIsKeptAsideBeforeTheFirstSave) {
         SCOPED_TRACE(content);
         CoreFixture f;
         write_text(f.file("config.json"), content);
-        DocumentGenerator& core = f.start();
+        app::DocumentGenerator& core = f.start();
         EXPECT_EQ(f.take_output().rfind("警告: 配置文件读取错误: ", 0), 0u);
         EXPECT_EQ(core.save_path(), (fs::current_path() / "output").string());
         EXPECT_EQ(read_text(f.file("config.json")), content);
@@ -121,7 +121,7 @@ TEST(Settings, UnreadableFileIsKeptAsideBeforeTheFirstSave) {
 TEST(Settings, MissingKeysFallBackToDefaultsWithoutWriting) {
     CoreFixture f;
     write_text(f.file("config.json"), R"({"save_path": 5})");
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     EXPECT_EQ(core.save_path(), (fs::current_path() / "output").string());
     EXPECT_EQ(core.template_dir(), (f.dir / "templates").string());
     EXPECT_TRUE(core.templates.empty());

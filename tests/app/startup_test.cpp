@@ -27,15 +27,15 @@ TEST(Startup, ChoosesRunModeFromArguments) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(choose_use_gui(c.has_gui, c.args), c.use_gui);
+        EXPECT_EQ(app::choose_use_gui(c.has_gui, c.args), c.use_gui);
     }
 }
 
 TEST(Startup, WindowFailureFallsBackToConsoleOnce) {
     CoreFixture f("5\n");
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     int attempts = 0;
-    core.set_window_runner([&](DocumentGenerator&) -> int {
+    core.set_window_runner([&](app::DocumentGenerator&) -> int {
         ++attempts;
         throw std::runtime_error("no display");
     });
@@ -50,7 +50,7 @@ TEST(Startup, TemplateCommandsAtTheConsole) {
     CoreFixture f;
     write_text(f.dir / "src" / "report.docx", "x");
     write_text(f.dir / "src" / "report.DOCX", "x");
-    DocumentGenerator& core = f.start();
+    app::DocumentGenerator& core = f.start();
     const std::string src = (f.dir / "src" / "report.docx").string();
     EXPECT_EQ(core.add_word_template(src), Result(true, "report.docx"));
     EXPECT_EQ(core.add_word_template(src), Result(true, "report_1.docx"));

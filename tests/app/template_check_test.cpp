@@ -26,9 +26,9 @@ struct CheckFixture : CoreFixture {
         ordered_json variables = ordered_json::object();
         variables["客户名"] = "张三";
         variables["日期"] = "今天";
-        table["P"] = make_project_record("P", "项目", "", "", "2024-01-02 03:04:05", variables);
-        table["E"] = make_project_record("E", "空", "", "", "2024-01-02 03:04:05", ordered_json::object());
-        write_text(file("projects.json"), dump_store_json(table, 2));
+        table["P"] = projects::make_project_record("P", "项目", "", "", "2024-01-02 03:04:05", variables);
+        table["E"] = projects::make_project_record("E", "空", "", "", "2024-01-02 03:04:05", ordered_json::object());
+        write_text(file("projects.json"), projects::dump_store_json(table, 2));
         start();
     }
 };
@@ -48,19 +48,19 @@ TEST(TemplateCheck, RefusesAndFailsLikeGenerationWithoutWritingOrPrinting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const TemplateCheck check = f.core->check_template(c.project, c.template_name);
+        const app::TemplateCheck check = f.core->check_template(c.project, c.template_name);
         EXPECT_FALSE(check.result.first);
         EXPECT_EQ(check.result.second.rfind(c.message_start, 0), 0u) << check.result.second;
         EXPECT_TRUE(check.report.variables.empty());
     }
     // The damaged template's error is generation's own.
     const Result generated = f.core->generate_document("P", "broken.docx", std::nullopt, true);
-    const TemplateCheck check = f.core->check_template("P", "broken.docx");
+    const app::TemplateCheck check = f.core->check_template("P", "broken.docx");
     EXPECT_EQ(check.result.second.substr(std::string("检查模板失败: ").size()),
               generated.second.substr(std::string("生成文档失败: ").size()));
     f.take_output();
 
-    const TemplateCheck ok = f.core->check_template("P", "ok.docx");
+    const app::TemplateCheck ok = f.core->check_template("P", "ok.docx");
     EXPECT_EQ(ok.result, Result(true, (f.dir / "templates" / "ok.docx").string()));
     ASSERT_EQ(ok.report.variables.size(), 2u);
     EXPECT_EQ(ok.report.variables[0].total, 0u);

@@ -1,5 +1,6 @@
 #include "docx/document.h"
 
+#include "common/system_error_text.h"
 #include "docx/docx_fixture.h"
 #include "docx/errors.h"
 #include "support/temp_dir.h"
@@ -278,6 +279,43 @@ TEST(DocumentSave, FailedSaveLeavesNoFile) {
     auto doc = open_package(dir, fixture::word_package(fixture::paragraph("x")));
     EXPECT_THROW(doc.save(dir / "missing-folder" / "out.docx"), docx::PackageError);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
+}
+
+// Opening the new archive succeeds in both cases (libzip creates nothing before closing); the failure comes when
+// closing writes the file, and what it began must be discarded.
+TEST(DocumentSave, FailureWhenClosingTheArchiveIsDiscarded) {
+    struct Case {
+        const char* label;
+        std::string folder; // below the test folder; created unless it starts with "missing"
+        std::string name;
+        std::errc cause;
+    };
+    const Case cases[] = {
+        {"folder missing", "missing-folder", "out.docx", std::errc::no_such_file_or_directory},
+        // A legal name that leaves no room for libzip's temporary "{name}.XXXXXX" beside it.
+        {"no room for the temporary name", "out", std::string(250, 'n') + ".docx", std::errc::filename_too_long},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        auto doc = open_package(dir, fixture::word_package(fixture::paragraph("x")));
+        const std::filesystem::path folder = dir / c.folder;
+        if (c.folder.rfind("missing", 0) != 0)
+            std::filesystem::create_directories(folder);
+        try {
+            doc.save(folder / c.name);
+            ADD_FAILURE() << "saving succeeded";
+        } catch (const docx::PackageError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find((folder / c.name).string()), std::string::npos) << message;
+            EXPECT_NE(message.find(fileutil::error_reason(std::make_error_code(c.cause))), std::string::npos)
+                << message;
+        }
+        if (std::filesystem::exists(folder))
+            EXPECT_TRUE(std::filesystem::is_empty(folder));
+        else
+            EXPECT_FALSE(std::filesystem::exists(folder / c.name));
+    }
 }
 
 } // namespace

@@ -14,6 +14,16 @@ std::string story_target(const Story& s) {
     return std::string(s.footer ? "footer" : "header") + s.id + ".xml";
 }
 
+// Reads exactly `buffer.size()` bytes from an opened entry and closes it; throws when either fails.
+void read_whole(zip_file_t* file, std::string& buffer, const std::string& name) {
+    if (!file)
+        throw std::runtime_error("cannot open " + name);
+    const zip_int64_t read = zip_fread(file, buffer.data(), buffer.size());
+    const int closed = zip_fclose(file);
+    if (read != static_cast<zip_int64_t>(buffer.size()) || closed != 0)
+        throw std::runtime_error("cannot read " + name);
+}
+
 } // namespace
 
 void write_zip(const std::filesystem::path& path, const std::vector<Entry>& entries) {
@@ -51,14 +61,15 @@ std::vector<RawEntry> read_raw(const std::filesystem::path& path) {
         throw std::runtime_error("cannot open " + path.string());
     std::vector<RawEntry> out;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0)
+        throw std::runtime_error("cannot count the entries of " + path.string());
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st);
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            throw std::runtime_error("cannot read entry " + std::to_string(i) + " of " + path.string());
         RawEntry e{st.name, st.comp_method, st.crc, st.size, std::string(st.comp_size, '\0')};
-        zip_file_t* f = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED);
-        if (!f || zip_fread(f, e.compressed.data(), e.compressed.size()) != static_cast<zip_int64_t>(st.comp_size))
-            throw std::runtime_error("cannot read " + e.name);
-        zip_fclose(f);
+        read_whole(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_COMPRESSED), e.compressed,
+                   e.name);
         out.push_back(std::move(e));
     }
     return out;
@@ -73,10 +84,7 @@ std::string read_entry(const std::filesystem::path& path, const std::string& nam
     if (zip_stat(archive.get(), name.c_str(), 0, &st) != 0)
         throw std::runtime_error("no entry " + name);
     std::string content(st.size, '\0');
-    zip_file_t* f = zip_fopen(archive.get(), name.c_str(), 0);
-    if (!f || zip_fread(f, content.data(), content.size()) != static_cast<zip_int64_t>(st.size))
-        throw std::runtime_error("cannot read " + name);
-    zip_fclose(f);
+    read_whole(zip_fopen(archive.get(), name.c_str(), 0), content, name);
     return content;
 }
 

@@ -1,12 +1,12 @@
-#include "generation/document_generation.h"
+#include "generation/output_files.h"
+
+#include "common/free_name.h"
 
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-using generation::ListIndex;
 
 TEST(SafeFolderName, MapsNamesToOnePlainFolder) {
     struct Case {
@@ -39,44 +39,6 @@ TEST(SafeFolderName, MapsNamesToOnePlainFolder) {
     }
 }
 
-TEST(ParseListIndex, ReadsWholeDecimalNumbers) {
-    struct Case {
-        const char* label;
-        const char* entry;
-        ListIndex::Kind kind;
-        std::size_t index;
-    } cases[] = {
-        {"one is the first", "1", ListIndex::Valid, 0},
-        {"last", "3", ListIndex::Valid, 2},
-        {"white space around", " \t2\u3000", ListIndex::Valid, 1},
-        {"plus sign", "+2", ListIndex::Valid, 1},
-        {"full-width digits", "\uFF12", ListIndex::Valid, 1},
-        {"Arabic-Indic digits", "\u0663", ListIndex::Valid, 2},
-        {"leading zeros", "0003", ListIndex::Valid, 2},
-        {"zero", "0", ListIndex::OutOfRange, 0},
-        {"negative", "-1", ListIndex::OutOfRange, 0},
-        {"minus zero", "-0", ListIndex::OutOfRange, 0},
-        {"past the end", "4", ListIndex::OutOfRange, 0},
-        {"25 digits", "1234567890123456789012345", ListIndex::OutOfRange, 0},
-        {"empty", "", ListIndex::NotANumber, 0},
-        {"blank", "   ", ListIndex::NotANumber, 0},
-        {"letters", "a", ListIndex::NotANumber, 0},
-        {"decimal fraction", "1.0", ListIndex::NotANumber, 0},
-        {"sign alone", "-", ListIndex::NotANumber, 0},
-        {"inner blank", "1 2", ListIndex::NotANumber, 0},
-        {"two signs", "+-1", ListIndex::NotANumber, 0},
-        {"superscript two is not a decimal digit", "\u00B2", ListIndex::NotANumber, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const ListIndex result = generation::parse_list_index(c.entry, 3);
-        EXPECT_EQ(result.kind, c.kind);
-        if (c.kind == ListIndex::Valid) {
-            EXPECT_EQ(result.index, c.index);
-        }
-    }
-}
-
 TEST(OutputNames, BaseNameAndTimestamp) {
     struct Case {
         const char* label;
@@ -97,12 +59,12 @@ TEST(OutputNames, BaseNameAndTimestamp) {
 
 TEST(OutputNames, FirstFreePathCountsUp) {
     testing_support::TempDir dir;
-    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r.docx");
+    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r.docx");
     testing_support::write_text(dir / "r.docx", "0");
-    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r_1.docx");
+    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r_1.docx");
     testing_support::write_text(dir / "r_1.docx", "1");
     testing_support::write_text(dir / "r_3.docx", "3");
-    EXPECT_EQ(generation::first_free_path(dir / "r.docx"), dir / "r_2.docx");
+    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r_2.docx");
 }
 
 TEST(OutputNames, PublishingNeverReplacesAFile) {

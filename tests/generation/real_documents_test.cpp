@@ -5,6 +5,7 @@
 #include "common/unicode_text.h"
 #include "docx/document.h"
 #include "docx/docx_fixture.h"
+#include "support/libreoffice.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,23 +35,7 @@ Result generate(const fs::path& template_path, const fs::path& save, const Varia
 }
 
 bool have_soffice() {
-    return std::system("command -v soffice >/dev/null 2>&1") == 0;
-}
-
-// Converts `files` with LibreOffice headless into `out` in `format`; returns false when soffice fails.
-bool convert(const std::vector<fs::path>& files, const std::string& format, const fs::path& out, const fs::path& home) {
-    std::string command = "HOME='" + home.string() + "' soffice -env:UserInstallation=file://" +
-                          (home / "profile").string() + " --headless --convert-to " + format + " --outdir '" +
-                          out.string() + "'";
-    for (const auto& f : files)
-        command += " '" + f.string() + "'";
-    command += " >'" + (home / "soffice.log").string() + "' 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string converted(const fs::path& out, const fs::path& source, const std::string& extension) {
-    const fs::path path = out / (source.stem().string() + extension);
-    return fs::exists(path) ? testing_support::read_text(path) : std::string();
+    return testing_support::have_tool("soffice");
 }
 
 // A name taken from the first body paragraph with two characters or more: up to four of them, after trimming.
@@ -107,10 +92,10 @@ TEST(RealDocuments, EveryTestDocumentGeneratesAndReopens) {
 
     if (!have_soffice())
         GTEST_SKIP() << "soffice not installed";
-    ASSERT_TRUE(convert(outputs, "txt:Text", dir / "txt", dir.path()));
+    ASSERT_TRUE(testing_support::libreoffice_convert(outputs, "txt:Text", dir / "txt", dir.path()));
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         SCOPED_TRACE(outputs[i].filename().string());
-        EXPECT_NE(converted(dir / "txt", outputs[i], ".txt").find(values[i]), std::string::npos);
+        EXPECT_NE(testing_support::converted(dir / "txt", outputs[i], ".txt").find(values[i]), std::string::npos);
     }
 }
 
@@ -152,13 +137,13 @@ TEST(RealDocuments, LibreOfficeFindsEveryValueInMultiSectionDocuments) {
         ASSERT_TRUE(result.first) << result.second;
         outputs.push_back(result.second);
     }
-    ASSERT_TRUE(convert(outputs, "txt:Text", dir / "txt", dir.path()));
+    ASSERT_TRUE(testing_support::libreoffice_convert(outputs, "txt:Text", dir / "txt", dir.path()));
     // Plain text holds the body only; the flat OpenDocument export carries headers and footers too.
-    ASSERT_TRUE(convert(outputs, "fodt", dir / "fodt", dir.path()));
+    ASSERT_TRUE(testing_support::libreoffice_convert(outputs, "fodt", dir / "fodt", dir.path()));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].file);
-        const std::string txt = converted(dir / "txt", outputs[i], ".txt");
-        const std::string fodt = converted(dir / "fodt", outputs[i], ".fodt");
+        const std::string txt = testing_support::converted(dir / "txt", outputs[i], ".txt");
+        const std::string fodt = testing_support::converted(dir / "fodt", outputs[i], ".fodt");
         ASSERT_FALSE(txt.empty());
         ASSERT_FALSE(fodt.empty());
         for (const auto& v : cases[i].body_values)

@@ -16,30 +16,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-TEST(FormatPercent, OneDecimalTiesToEven) {
-    struct Case {
-        const char* label;
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"whole number", 20.0, "20.0"},
-        {"hundred", 100.0, "100.0"},
-        {"thirds round down", 10.0 / 12 * 100, "83.3"},
-        {"exact half below goes to even", 10.0 / 32 * 100, "31.2"},
-        {"exact half above goes to even", 30.0 / 32 * 100, "93.8"},
-        {"exact one decimal", 20.0 / 32 * 100, "62.5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(format_percent(c.value), c.text);
-    }
-}
-
-} // namespace
-
 class GenerateTabTest : public GuiTest {
 protected:
     // Makes `project_count` projects P1.. and `template_count` templates t1.docx.. and the tab over them.

@@ -25,9 +25,9 @@ GuiTest::GuiTest() : app_dir(dir / "app"), save_dir(dir / "save"), template_dir(
 void GuiTest::write_projects(const std::vector<ProjectRow>& rows) {
     ordered_json table = ordered_json::object();
     for (const auto& row : rows)
-        table[row.id] =
-            make_project_record(row.id, row.name, "描述 " + row.name, "经理", "2024-01-02 03:04:05", row.variables);
-    write_text(app_dir / "projects.json", dump_store_json(table, 2));
+        table[row.id] = projects::make_project_record(row.id, row.name, "描述 " + row.name, "经理",
+                                                      "2024-01-02 03:04:05", row.variables);
+    write_text(app_dir / "projects.json", projects::dump_store_json(table, 2));
 }
 
 void GuiTest::write_templates(const std::vector<std::string>& names) {
@@ -35,8 +35,8 @@ void GuiTest::write_templates(const std::vector<std::string>& names) {
         write_text(template_dir / name, "template " + name);
 }
 
-DocumentGenerator& GuiTest::make_generator() {
-    generator = std::make_unique<DocumentGenerator>(app_dir.string(), in, out, fixed_time);
+app::DocumentGenerator& GuiTest::make_generator() {
+    generator = std::make_unique<app::DocumentGenerator>(app_dir.string(), in, out, fixed_time);
     return *generator;
 }
 

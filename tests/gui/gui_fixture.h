@@ -34,7 +34,7 @@ protected:
     // Creates template files in the template folder, in order.
     void write_templates(const std::vector<std::string>& names);
     // Builds the core object from what is on disk.
-    DocumentGenerator& make_generator();
+    app::DocumentGenerator& make_generator();
     nlohmann::ordered_json read_projects_file() const;
 
     testing_support::TempDir dir;
@@ -43,7 +43,7 @@ protected:
     std::filesystem::path template_dir;
     std::istringstream in;
     std::ostringstream out;
-    std::unique_ptr<DocumentGenerator> generator;
+    std::unique_ptr<app::DocumentGenerator> generator;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
 };
 

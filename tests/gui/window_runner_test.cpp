@@ -6,7 +6,7 @@
 
 TEST(WindowRunner, RefusalToStartIsOneWarningBox) {
     ScriptedDialogs dialogs;
-    const std::string text = already_running_text("/home/用户/.local/share/quorvane");
+    const std::string text = app::already_running_text("/home/用户/.local/share/quorvane");
     show_refusal(dialogs, text);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0],

@@ -14,29 +14,29 @@ TEST(ProjectStore, WritesTheStoredLayout) {
     ordered_json table = ordered_json::object();
     ordered_json vars = ordered_json::object();
     vars["{名称}"] = "值\"\\\x01\n";
-    table["P1"] = make_project_record("P1", "项目一", "a\nb", "", "2026-01-02 03:04:05", vars);
-    table["P2"] = make_project_record("P2", "two", "", "m", "2026-01-02 03:04:06", ordered_json::object());
-    EXPECT_EQ(dump_store_json(table, 2), "{\n"
-                                         "  \"P1\": {\n"
-                                         "    \"id\": \"P1\",\n"
-                                         "    \"name\": \"项目一\",\n"
-                                         "    \"description\": \"a\\nb\",\n"
-                                         "    \"manager\": \"\",\n"
-                                         "    \"create_time\": \"2026-01-02 03:04:05\",\n"
-                                         "    \"variables\": {\n"
-                                         "      \"{名称}\": \"值\\\"\\\\\\u0001\\n\"\n"
-                                         "    }\n"
-                                         "  },\n"
-                                         "  \"P2\": {\n"
-                                         "    \"id\": \"P2\",\n"
-                                         "    \"name\": \"two\",\n"
-                                         "    \"description\": \"\",\n"
-                                         "    \"manager\": \"m\",\n"
-                                         "    \"create_time\": \"2026-01-02 03:04:06\",\n"
-                                         "    \"variables\": {}\n"
-                                         "  }\n"
-                                         "}");
-    EXPECT_EQ(dump_store_json(ordered_json::object(), 2), "{}");
+    table["P1"] = projects::make_project_record("P1", "项目一", "a\nb", "", "2026-01-02 03:04:05", vars);
+    table["P2"] = projects::make_project_record("P2", "two", "", "m", "2026-01-02 03:04:06", ordered_json::object());
+    EXPECT_EQ(projects::dump_store_json(table, 2), "{\n"
+                                                   "  \"P1\": {\n"
+                                                   "    \"id\": \"P1\",\n"
+                                                   "    \"name\": \"项目一\",\n"
+                                                   "    \"description\": \"a\\nb\",\n"
+                                                   "    \"manager\": \"\",\n"
+                                                   "    \"create_time\": \"2026-01-02 03:04:05\",\n"
+                                                   "    \"variables\": {\n"
+                                                   "      \"{名称}\": \"值\\\"\\\\\\u0001\\n\"\n"
+                                                   "    }\n"
+                                                   "  },\n"
+                                                   "  \"P2\": {\n"
+                                                   "    \"id\": \"P2\",\n"
+                                                   "    \"name\": \"two\",\n"
+                                                   "    \"description\": \"\",\n"
+                                                   "    \"manager\": \"m\",\n"
+                                                   "    \"create_time\": \"2026-01-02 03:04:06\",\n"
+                                                   "    \"variables\": {}\n"
+                                                   "  }\n"
+                                                   "}");
+    EXPECT_EQ(projects::dump_store_json(ordered_json::object(), 2), "{}");
 }
 
 struct LoadCase {
@@ -60,7 +60,7 @@ TEST(ProjectStore, LoadRefusesWhatIsNotAnObject) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         write_text(dir / "projects.json", c.content);
-        const StoreLoad loaded = load_json_object_file(dir / "projects.json");
+        const projects::StoreLoad loaded = projects::load_json_object_file(dir / "projects.json");
         EXPECT_EQ(loaded.not_object, c.not_object);
         EXPECT_EQ(loaded.error.has_value(), c.error);
         EXPECT_TRUE(loaded.value.is_object());
@@ -69,41 +69,15 @@ TEST(ProjectStore, LoadRefusesWhatIsNotAnObject) {
         }
     }
     TempDir dir;
-    EXPECT_TRUE(load_json_object_file(dir / "none.json").missing);
-}
-
-TEST(ProjectStore, ConsoleVariableLines) {
-    struct Row {
-        const char* line;
-        const char* name; // nullptr: refused
-        const char* value;
-    };
-    const Row rows[] = {
-        {"a=b=c", "a", "b=c"},
-        {" x = y ", "x", "y"},
-        {"z=", "z", ""},
-        {"w", nullptr, nullptr},
-        {"=v", nullptr, nullptr},
-        {"   ", nullptr, nullptr},
-        {"\xE3\x80\x80名\xE3\x80\x80=\xC2\xA0值", "名", "值"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.line);
-        const auto entry = parse_variable_line(r.line);
-        ASSERT_EQ(entry.has_value(), r.name != nullptr);
-        if (entry) {
-            EXPECT_EQ(entry->first, r.name);
-            EXPECT_EQ(entry->second, r.value);
-        }
-    }
+    EXPECT_TRUE(projects::load_json_object_file(dir / "none.json").missing);
 }
 
 TEST(ProjectStore, RecordTextReadsOtherTypesAsText) {
     const ordered_json record = ordered_json::parse(R"({"name": 12, "manager": null, "description": "d"})");
-    EXPECT_EQ(record_text(record, "name"), "12");
-    EXPECT_EQ(record_text(record, "manager"), "");
-    EXPECT_EQ(record_text(record, "description"), "d");
-    EXPECT_EQ(record_text(record, "id"), "");
+    EXPECT_EQ(projects::record_text(record, "name"), "12");
+    EXPECT_EQ(projects::record_text(record, "manager"), "");
+    EXPECT_EQ(projects::record_text(record, "description"), "d");
+    EXPECT_EQ(projects::record_text(record, "id"), "");
 }
 
 } // namespace

@@ -35,20 +35,21 @@ TEST(VariableSync, CarriesChangesToOtherProjects) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ordered_json table = table_of(c.table);
-        const VariableChanges changes = compute_variable_changes(table["A"]["variables"], table_of(c.new_map));
+        const projects::VariableChanges changes =
+            projects::compute_variable_changes(table["A"]["variables"], table_of(c.new_map));
         table["A"]["variables"] = table_of(c.new_map);
-        sync_variables_to_other_projects(table, "A", changes);
+        projects::sync_variables_to_other_projects(table, "A", changes);
         EXPECT_EQ(table["B"].dump(), table_of(c.expected_b).dump());
         EXPECT_EQ(table["A"]["variables"].dump(), table_of(c.new_map).dump());
     }
 }
 
 TEST(VariableSync, ComputesChangedInNewOrderAndDeletedSet) {
-    const VariableChanges changes =
-        compute_variable_changes(table_of(R"({"X":"1","Y":"2","V":"0"})"), table_of(R"({"Y":"5","V":"0","W":"7"})"));
+    const projects::VariableChanges changes = projects::compute_variable_changes(
+        table_of(R"({"X":"1","Y":"2","V":"0"})"), table_of(R"({"Y":"5","V":"0","W":"7"})"));
     EXPECT_EQ(changes.changed.dump(), R"({"Y":"5","W":"7"})");
     EXPECT_EQ(changes.deleted, std::set<std::string>{"X"});
-    EXPECT_TRUE(compute_variable_changes(table_of(R"({"a":"1"})"), table_of(R"({"a":"1"})")).empty());
+    EXPECT_TRUE(projects::compute_variable_changes(table_of(R"({"a":"1"})"), table_of(R"({"a":"1"})")).empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "common/system_error_text.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ TEST(TemplateFolder, ChoosesSmallestFreeNumberedName) {
             else
                 write_text(dir / name, "x");
         }
-        EXPECT_EQ(free_template_name(dir.path(), c.adding), c.expected);
+        EXPECT_EQ(template_library::free_template_name(dir.path(), c.adding), c.expected);
     }
 }
 
@@ -50,7 +51,7 @@ TEST(TemplateFolder, ScanKeepsOnlyDocxEndingCaseSensitively) {
     fs::create_directory(dir / "d.docx");
     fs::create_directory(dir / "sub");
     write_text(dir / "sub" / "inner.docx", "x");
-    const TemplateScan scan = scan_template_folder(dir.path().string());
+    const template_library::TemplateScan scan = template_library::scan_template_folder(dir.path().string());
     ASSERT_FALSE(scan.error);
     std::set<std::string> names;
     for (const auto& [name, path] : scan.templates) {
@@ -62,23 +63,70 @@ TEST(TemplateFolder, ScanKeepsOnlyDocxEndingCaseSensitively) {
 
 TEST(TemplateFolder, ScanCreatesMissingFolderAndReportsUnlistable) {
     TempDir dir;
-    const TemplateScan created = scan_template_folder((dir / "x" / "y").string());
+    const template_library::TemplateScan created = template_library::scan_template_folder((dir / "x" / "y").string());
     EXPECT_FALSE(created.error);
     EXPECT_TRUE(created.templates.empty());
     EXPECT_TRUE(fs::is_directory(dir / "x" / "y"));
 
     write_text(dir / "file", "x");
-    const TemplateScan failed = scan_template_folder((dir / "file").string());
+    const template_library::TemplateScan failed = template_library::scan_template_folder((dir / "file").string());
     EXPECT_TRUE(failed.error);
     EXPECT_TRUE(failed.templates.empty());
 }
 
 TEST(TemplateFolder, ScanThatMustNotWriteLeavesAMissingFolderMissing) {
     TempDir dir;
-    const TemplateScan scan = scan_template_folder((dir / "x" / "y").string(), false);
+    const template_library::TemplateScan scan =
+        template_library::scan_template_folder((dir / "x" / "y").string(), false);
     EXPECT_FALSE(scan.error);
     EXPECT_TRUE(scan.templates.empty());
     EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TemplateFolder, RemovingATemplateFile) {
+    struct Case {
+        const char* label;
+        const char* present; // "" nothing, "name/" a folder with a file in it, else a file
+        template_library::TemplateRemoval::Status status;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file goes", "a.docx", template_library::TemplateRemoval::Removed, ""},
+        {"nothing there is missing", "", template_library::TemplateRemoval::Missing, "文件不存在"},
+        {"a folder that is not empty stays", "a.docx/", template_library::TemplateRemoval::Failed, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string present = c.present;
+        if (!present.empty() && present.back() == '/') {
+            fs::create_directories(dir / present);
+            write_text(dir / present / "inner", "x");
+        } else if (!present.empty()) {
+            write_text(dir / present, "x");
+        }
+        const template_library::TemplateRemoval removal = template_library::remove_template_file(dir.path(), "a.docx");
+        EXPECT_EQ(removal.status, c.status);
+        EXPECT_EQ(removal.file, dir / "a.docx");
+        if (c.status == template_library::TemplateRemoval::Removed) {
+            EXPECT_FALSE(fs::exists(dir / "a.docx"));
+            continue;
+        }
+        EXPECT_EQ(removal.message(),
+                  "无法删除文件 " + (dir / "a.docx").string() + ": " + fileutil::error_reason(removal.error));
+        if (c.reason)
+            EXPECT_EQ(removal.reason(), c.reason);
+        else
+            EXPECT_EQ(removal.reason(), fileutil::error_reason(removal.error));
+        if (c.status == template_library::TemplateRemoval::Missing)
+            EXPECT_EQ(removal.error, std::errc::no_such_file_or_directory);
+        else
+            EXPECT_TRUE(fs::exists(dir / "a.docx"));
+    }
 }
 
 } // namespace

@@ -20,8 +20,9 @@ ToolData::ToolData() : data(root / "data"), out(root / "out") {
                   data / "templates" / "合同.docx");
     fs::copy_file(fs::path(QUORVANE_TEST_DATA_DIR) / "doc-add-section.docx", data / "templates" / "附录.docx");
     write_text(data / "templates" / "坏.docx", "PK\x03\x04 this is no zip archive");
-    write_text(data / "config.json",
-               dump_store_json({{"save_path", out.string()}, {"template_dir", (data / "templates").string()}}, 4));
+    write_text(
+        data / "config.json",
+        projects::dump_store_json({{"save_path", out.string()}, {"template_dir", (data / "templates").string()}}, 4));
     ordered_json projects = ordered_json::object();
     const char* names[] = {"项目一", "项目二", "项目/三"};
     for (int n = 1; n <= 3; ++n) {
@@ -29,11 +30,11 @@ ToolData::ToolData() : data(root / "data"), out(root / "out") {
         for (const auto& [name, value] : project_variables(n))
             variables[name] = value;
         const std::string id = "P" + std::to_string(n);
-        projects[id] = make_project_record(id, names[n - 1], "", "", "2026-12-01 09:00:00", variables);
+        projects[id] = projects::make_project_record(id, names[n - 1], "", "", "2026-12-01 09:00:00", variables);
     }
     projects["旧.docx"] =
-        make_project_record("旧.docx", "旧项目", "", "", "2026-12-01 09:00:00", ordered_json::object());
-    write_text(data / "projects.json", dump_store_json(projects, 2));
+        projects::make_project_record("旧.docx", "旧项目", "", "", "2026-12-01 09:00:00", ordered_json::object());
+    write_text(data / "projects.json", projects::dump_store_json(projects, 2));
 }
 
 SplitRunResult ToolData::run(const std::vector<std::string>& args, const std::vector<std::string>& env) const {
