@@ -4,9 +4,11 @@
 // A generation that reports success must have written a package whose every XML part parses and is UTF-8; one
 // that reports failure must have written nothing. Either breach aborts, so the fuzzer reports it.
 
+#include "common/unicode_text.h"
 #include "generation/document_generation.h"
 
-#include "common/unicode_text.h"
+#include <pugixml.hpp>
+#include <zip.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <pugixml.hpp>
-#include <zip.h>
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,8 @@
+#include "app/startup.h"
+
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #ifdef QUORVANE_HAS_GUI
 #include "gui/window_runner.h"
 #endif

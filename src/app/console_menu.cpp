@@ -1,8 +1,7 @@
+#include "app/console_input.h"
 #include "app/document_generator.h"
 
 #include <ostream>
-
-#include "app/console_input.h"
 
 namespace app {
 

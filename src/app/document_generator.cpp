@@ -1,10 +1,10 @@
 #include "app/document_generator.h"
 
-#include <iostream>
-
 #include "app/console_input.h"
 #include "app/user_data.h"
 #include "common/system_error_text.h"
+
+#include <iostream>
 
 namespace app {
 

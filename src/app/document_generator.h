@@ -1,20 +1,20 @@
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <iosfwd>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
 #include "common/file_util.h"
 #include "common/result.h"
 #include "generation/document_generation.h"
 #include "generation/template_inspection.h"
 #include "projects/project_store.h"
 #include "template_library/template_folder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace app {
 

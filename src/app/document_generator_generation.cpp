@@ -1,10 +1,9 @@
-#include "app/document_generator.h"
-
-#include <ostream>
-
 #include "app/console_input.h"
+#include "app/document_generator.h"
 #include "common/system_error_text.h"
 #include "generation/document_generation.h"
+
+#include <ostream>
 
 namespace app {
 

@@ -1,10 +1,9 @@
+#include "app/console_input.h"
 #include "app/document_generator.h"
+#include "projects/variable_sync.h"
 
 #include <ostream>
 #include <utility>
-
-#include "app/console_input.h"
-#include "projects/variable_sync.h"
 
 namespace app {
 

@@ -1,9 +1,8 @@
 #include "app/document_generator.h"
+#include "common/system_error_text.h"
 
 #include <cerrno>
 #include <ostream>
-
-#include "common/system_error_text.h"
 
 namespace app {
 

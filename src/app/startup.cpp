@@ -1,11 +1,11 @@
 #include "app/startup.h"
 
-#include <filesystem>
-#include <iostream>
-
 #include "app/user_data.h"
 #include "common/folder_lock.h"
 #include "common/system_error_text.h"
+
+#include <filesystem>
+#include <iostream>
 
 namespace app {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/document_generator.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "app/document_generator.h"
 
 namespace app {
 

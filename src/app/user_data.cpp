@@ -1,12 +1,12 @@
 #include "app/user_data.h"
 
-#include <cstdlib>
-#include <ostream>
-
 #include "common/file_util.h"
 #include "common/system_error_text.h"
 #include "common/user_account.h"
 #include "projects/project_store.h"
+
+#include <cstdlib>
+#include <ostream>
 
 namespace app {
 

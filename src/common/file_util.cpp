@@ -1,5 +1,7 @@
 #include "common/file_util.h"
 
+#include "common/system_error_text.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -10,8 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "common/system_error_text.h"
 
 namespace fs = std::filesystem;
 

@@ -1,12 +1,12 @@
 #include "common/folder_lock.h"
 
+#include "common/system_error_text.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include "common/system_error_text.h"
 
 namespace fileutil {
 

@@ -1,8 +1,8 @@
 #include "common/unicode_text.h"
 
-#include <algorithm>
-
 #include <unicode/uchar.h>
+
+#include <algorithm>
 
 namespace text {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <unicode/umachine.h>
+#include <unicode/utf8.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <unicode/umachine.h>
-#include <unicode/utf8.h>
 
 namespace text {
 

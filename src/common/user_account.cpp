@@ -1,10 +1,10 @@
 #include "common/user_account.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace fileutil {
 

@@ -1,11 +1,11 @@
 #include "gui/fitted_label.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 

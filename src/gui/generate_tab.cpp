@@ -1,8 +1,12 @@
 #include "gui/generate_tab.h"
 
-#include <filesystem>
-#include <utility>
-#include <vector>
+#include "generation/batch_progress.h"
+#include "generation/pdf_export.h"
+#include "gui/guarded.h"
+#include "gui/project_items.h"
+#include "gui/qt_text.h"
+#include "gui/template_check_dialog.h"
+#include "gui/visible_rows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,13 +26,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "generation/batch_progress.h"
-#include "generation/pdf_export.h"
-#include "gui/guarded.h"
-#include "gui/project_items.h"
-#include "gui/qt_text.h"
-#include "gui/template_check_dialog.h"
-#include "gui/visible_rows.h"
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "app/document_generator.h"
+#include "gui/dialog_seam.h"
+
+#include <QWidget>
+
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QWidget>
-
-#include "app/document_generator.h"
-#include "gui/dialog_seam.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <exception>
+#include "gui/dialog_seam.h"
 
 #include <QString>
 
-#include "gui/dialog_seam.h"
+#include <exception>
 
 // Runs a button handler so that no exception leaves a Qt slot: an error that the handler did not expect is shown
 // in a "错误" box with its own description ("未知错误" for something thrown that is no std::exception), and the

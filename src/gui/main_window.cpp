@@ -1,18 +1,18 @@
 #include "gui/main_window.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
 #include "gui/generate_tab.h"
 #include "gui/guarded.h"
 #include "gui/program_icon.h"
 #include "gui/project_tab.h"
 #include "gui/save_path_tab.h"
 #include "gui/template_tab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 QString footer_text() {
     return QString::fromUtf8(QUORVANE_OWNERSHIP_NOTICE) + "||系统版本V1.0||" + QString::fromUtf8(QUORVANE_CONTACT_LINE);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <memory>
+#include "app/document_generator.h"
+#include "gui/dialog_seam.h"
 
 #include <QMainWindow>
 
-#include "app/document_generator.h"
-#include "gui/dialog_seam.h"
+#include <memory>
 
 class QLabel;
 class QPushButton;

@@ -1,5 +1,10 @@
 #include "gui/project_dialog.h"
 
+#include "common/unicode_text.h"
+#include "gui/guarded.h"
+#include "gui/qt_text.h"
+#include "projects/project_store.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,11 +12,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include "common/unicode_text.h"
-#include "gui/guarded.h"
-#include "gui/qt_text.h"
-#include "projects/project_store.h"
 
 using nlohmann::ordered_json;
 

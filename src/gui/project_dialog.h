@@ -1,12 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <string>
+#include "app/document_generator.h"
+#include "gui/dialog_seam.h"
 
 #include <QDialog>
 
-#include "app/document_generator.h"
-#include "gui/dialog_seam.h"
+#include <optional>
+#include <string>
 
 class QLineEdit;
 class QPushButton;

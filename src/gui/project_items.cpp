@@ -1,9 +1,9 @@
 #include "gui/project_items.h"
 
-#include <QListWidget>
-
 #include "gui/qt_text.h"
 #include "projects/project_store.h"
+
+#include <QListWidget>
 
 void fill_project_list(QListWidget* list, const projects::ProjectTable& projects) {
     list->clear();

@@ -1,13 +1,5 @@
 #include "gui/project_tab.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "gui/button_width.h"
 #include "gui/guarded.h"
 #include "gui/project_dialog.h"
@@ -16,6 +8,14 @@
 #include "gui/variable_editor.h"
 #include "gui/visible_rows.h"
 #include "projects/project_store.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 using nlohmann::ordered_json;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include <QFile>
 #include <QString>
+
+#include <string>
 
 // The core keeps texts as UTF-8 std::string; the widgets keep QString.
 inline QString to_qt(const std::string& s) {

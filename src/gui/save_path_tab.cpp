@@ -1,13 +1,13 @@
 #include "gui/save_path_tab.h"
 
+#include "gui/guarded.h"
+#include "gui/qt_text.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "gui/guarded.h"
-#include "gui/qt_text.h"
 
 SavePathTab::SavePathTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs) {

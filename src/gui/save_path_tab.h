@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWidget>
-
 #include "app/document_generator.h"
 #include "gui/dialog_seam.h"
 #include "gui/fitted_label.h"
+
+#include <QWidget>
 
 class QPushButton;
 

@@ -1,6 +1,6 @@
 #include "gui/template_check_dialog.h"
 
-#include <algorithm>
+#include "gui/qt_text.h"
 
 #include <QBrush>
 #include <QColor>
@@ -13,7 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "gui/qt_text.h"
+#include <algorithm>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "generation/template_inspection.h"
+
 #include <QDialog>
 #include <QString>
-
-#include "generation/template_inspection.h"
 
 class QLabel;
 class QListWidget;

@@ -1,6 +1,9 @@
 #include "gui/template_tab.h"
 
-#include <filesystem>
+#include "gui/file_drop_list.h"
+#include "gui/guarded.h"
+#include "gui/qt_text.h"
+#include "gui/visible_rows.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
@@ -9,10 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/file_drop_list.h"
-#include "gui/guarded.h"
-#include "gui/qt_text.h"
-#include "gui/visible_rows.h"
+#include <filesystem>
 
 namespace fs = std::filesystem;
 

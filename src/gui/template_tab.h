@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/document_generator.h"
+#include "gui/dialog_seam.h"
+
 #include <QList>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-
-#include "app/document_generator.h"
-#include "gui/dialog_seam.h"
 
 class QListWidget;
 class QPushButton;

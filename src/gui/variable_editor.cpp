@@ -1,7 +1,13 @@
 #include "gui/variable_editor.h"
 
-#include <set>
-#include <vector>
+#include "common/unicode_text.h"
+#include "gui/button_width.h"
+#include "gui/guarded.h"
+#include "gui/project_tab.h"
+#include "gui/qt_text.h"
+#include "gui/visible_rows.h"
+#include "projects/project_record.h"
+#include "projects/variable_rows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,14 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "common/unicode_text.h"
-#include "gui/button_width.h"
-#include "gui/guarded.h"
-#include "gui/project_tab.h"
-#include "gui/qt_text.h"
-#include "gui/visible_rows.h"
-#include "projects/project_record.h"
-#include "projects/variable_rows.h"
+#include <set>
+#include <vector>
 
 using nlohmann::ordered_json;
 

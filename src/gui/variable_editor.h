@@ -1,12 +1,12 @@
 #pragma once
 
-#include <optional>
-#include <string>
+#include "gui/dialog_seam.h"
 
 #include <QGroupBox>
 #include <nlohmann/json.hpp>
 
-#include "gui/dialog_seam.h"
+#include <optional>
+#include <string>
 
 class QPushButton;
 class QTableWidget;

@@ -1,15 +1,15 @@
 #include "gui/window_runner.h"
 
-#include <memory>
-#include <stdexcept>
-
-#include <QApplication>
-
 #include "gui/dialog_seam.h"
 #include "gui/display_probe.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 #include "gui/qt_translation.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <stdexcept>
 
 app::DocumentGenerator::WindowRunner make_window_runner(int argc, char** argv) {
     // QApplication keeps a reference to argc for its whole life, so it lives in the runner.

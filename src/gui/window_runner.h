@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "app/document_generator.h"
 #include "app/startup.h"
+
+#include <string>
 
 class DialogSeam;
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/file_util.h"
+
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
-
-#include "common/file_util.h"
 
 namespace projects {
 

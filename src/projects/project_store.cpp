@@ -1,8 +1,8 @@
 #include "projects/project_store.h"
 
-#include <ostream>
-
 #include "common/system_error_text.h"
+
+#include <ostream>
 
 namespace projects {
 

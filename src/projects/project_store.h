@@ -1,14 +1,14 @@
 #pragma once
 
-#include <filesystem>
-#include <iosfwd>
-#include <string>
-#include <utility>
-
 #include "common/file_util.h"
 #include "projects/json_store.h"
 #include "projects/project_record.h"
 #include "projects/project_table.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <utility>
 
 namespace projects {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <nlohmann/ordered_map.hpp>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
-
-#include <nlohmann/ordered_map.hpp>
 
 namespace template_library {
 

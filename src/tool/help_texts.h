@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "tool/tool_arguments.h"
+
+#include <string>
 
 namespace tool {
 

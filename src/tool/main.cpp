@@ -1,8 +1,8 @@
-#include <unistd.h>
+#include "tool/tool_main.h"
 
 #include <iostream>
 
-#include "tool/tool_main.h"
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     // The progress display is for a person watching a terminal, never for a log file or a pipe.

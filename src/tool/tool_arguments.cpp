@@ -1,8 +1,8 @@
 #include "tool/tool_arguments.h"
 
-#include <getopt.h>
-
 #include <cstring>
+
+#include <getopt.h>
 
 namespace tool {
 namespace {

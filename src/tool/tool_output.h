@@ -1,15 +1,15 @@
 #pragma once
 
+#include "generation/template_inspection.h"
+#include "projects/project_table.h"
+#include "template_library/template_folder.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
-
-#include "generation/template_inspection.h"
-#include "projects/project_table.h"
-#include "template_library/template_folder.h"
 
 namespace tool {
 

@@ -1,12 +1,12 @@
 // The console road of one document: a real multi-section template filled through `quorvane --cli`, then opened
 // by LibreOffice, which must show every value where the placeholders stood.
-#include <gtest/gtest.h>
-
-#include <regex>
-
 #include "support/libreoffice.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
 
 namespace fs = std::filesystem;
 using namespace testing_support;

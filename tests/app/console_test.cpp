@@ -1,11 +1,11 @@
 // The real program driven through its console menu from a temporary application folder.
-#include <gtest/gtest.h>
-
-#include <regex>
-
 #include "projects/project_store.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
 
 namespace fs = std::filesystem;
 using namespace testing_support;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
-#include <sstream>
-
 #include "app/document_generator.h"
 #include "support/temp_dir.h"
+
+#include <memory>
+#include <sstream>
 
 // A core object over a fresh application directory, with scripted standard input and captured output.
 struct CoreFixture {

@@ -1,10 +1,11 @@
 // The real program keeps its data safe: one copy per data folder, temporary files that never block a write and do
 // not pile up, and failed writes on a full disk that say why and leave nothing behind.
-#include <gtest/gtest.h>
+#include "common/file_util.h"
+#include "support/run_binary.h"
+#include "support/running_program.h"
+#include "support/temp_dir.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
@@ -12,10 +13,9 @@
 #include <regex>
 #include <set>
 
-#include "common/file_util.h"
-#include "support/run_binary.h"
-#include "support/running_program.h"
-#include "support/temp_dir.h"
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace testing_support;

@@ -1,18 +1,18 @@
 // Every write path says which step failed, in Chinese, and why, for the common causes of a failed write. Causes that
 // need a full or read-only file system or an unprivileged user are made real in a child process: a small tmpfs in a
 // private mount namespace, or the user "nobody".
+#include "core_fixture.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
 
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <functional>
-#include <iostream>
-
-#include "core_fixture.h"
-#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -1,8 +1,8 @@
 // The core opened read-only, as readers beside a running window use it: nothing in the application data is ever
 // written, renamed or created, and what could not be read is reported.
-#include <gtest/gtest.h>
-
 #include "core_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

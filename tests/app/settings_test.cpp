@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "core_fixture.h"
 #include "support/file_size_limit.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using testing_support::read_text;

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include <gtest/gtest.h>
-
 #include "core_fixture.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using testing_support::write_text;

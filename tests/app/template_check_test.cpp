@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "core_fixture.h"
 #include "docx/docx_fixture.h"
 #include "projects/project_store.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

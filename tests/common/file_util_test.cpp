@@ -1,16 +1,16 @@
 #include "common/file_util.h"
 
+#include "common/unicode_text.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "common/unicode_text.h"
-
-#include "support/file_size_limit.h"
-#include "support/temp_dir.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing_support::read_text;

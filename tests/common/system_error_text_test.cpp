@@ -1,9 +1,9 @@
 #include "common/system_error_text.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 TEST(SystemErrorText, CommonCausesInChineseTheRestAsTheSystemSaysIt) {
     struct Case {

@@ -1,6 +1,7 @@
 #include "common/user_account.h"
 
 #include <gtest/gtest.h>
+
 #include <pwd.h>
 #include <unistd.h>
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;

@@ -2,9 +2,8 @@
 // feeds it: an input that starts like a zip file is the template, any other becomes word/document.xml of a small
 // package with a header and a footer. Each must generate a package that parses, or be refused and leave nothing.
 
-#include "generation/document_generation.h"
-
 #include "docx/docx_fixture.h"
+#include "generation/document_generation.h"
 #include "generation/package_check.h"
 #include "support/temp_dir.h"
 

@@ -1,12 +1,11 @@
 // The template check against real generation on documents people really have.
 
-#include "generation/document_generation.h"
-#include "generation/template_inspection.h"
-
 #include "common/system_error_text.h"
 #include "common/unicode_text.h"
 #include "docx/document.h"
 #include "docx/errors.h"
+#include "generation/document_generation.h"
+#include "generation/template_inspection.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,15 @@
 // Leftovers of a killed generation never block the next one, even in the same second and from a process that had
 // the same process id.
-#include "generation/document_generation.h"
-
 #include "docx/docx_fixture.h"
+#include "generation/document_generation.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 

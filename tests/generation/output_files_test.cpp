@@ -1,7 +1,6 @@
 #include "generation/output_files.h"
 
 #include "common/free_name.h"
-
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

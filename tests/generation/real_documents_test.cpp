@@ -1,10 +1,9 @@
 // Generation on documents written by word processors, read back by LibreOffice.
 
-#include "generation/document_generation.h"
-
 #include "common/unicode_text.h"
 #include "docx/document.h"
 #include "docx/docx_fixture.h"
+#include "generation/document_generation.h"
 #include "support/libreoffice.h"
 #include "support/temp_dir.h"
 

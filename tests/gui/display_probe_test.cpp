@@ -1,8 +1,8 @@
 #include "gui/display_probe.h"
 
-#include <map>
-
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 

@@ -1,9 +1,11 @@
 // The generation tab's additions: PDF copies after a run (stand-in converters on a temporary PATH, and the real
 // LibreOffice), the batch's progress bar and cancel button, and the buttons that are off while a run goes on.
 
-#include <algorithm>
-#include <set>
-#include <tuple>
+#include "common/process.h"
+#include "docx/docx_fixture.h"
+#include "generation/pdf_export.h"
+#include "gui/generate_tab.h"
+#include "gui_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,11 +16,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "common/process.h"
-#include "docx/docx_fixture.h"
-#include "generation/pdf_export.h"
-#include "gui/generate_tab.h"
-#include "gui_fixture.h"
+#include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -1,12 +1,11 @@
 // Generation through the window with the real engine: the tab's document matches what the core makes directly.
+#include "docx/docx_fixture.h"
 #include "gui/generate_tab.h"
+#include "gui_fixture.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QTextEdit>
-
-#include "docx/docx_fixture.h"
-#include "gui_fixture.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

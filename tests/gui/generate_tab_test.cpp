@@ -1,6 +1,7 @@
 #include "gui/generate_tab.h"
 
-#include <set>
+#include "gui_fixture.h"
+#include "url_recorder.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -11,8 +12,7 @@
 #include <QTextEdit>
 #include <QtTest/QTest>
 
-#include "gui_fixture.h"
-#include "url_recorder.h"
+#include <set>
 
 namespace fs = std::filesystem;
 

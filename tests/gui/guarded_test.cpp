@@ -1,12 +1,12 @@
 #include "gui/guarded.h"
 
-#include <functional>
-#include <stdexcept>
+#include "scripted_dialogs.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "scripted_dialogs.h"
+#include <functional>
+#include <stdexcept>
 
 namespace {
 

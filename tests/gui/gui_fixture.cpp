@@ -1,8 +1,8 @@
 #include "gui_fixture.h"
 
-#include <QListWidget>
-
 #include "projects/project_store.h"
+
+#include <QListWidget>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

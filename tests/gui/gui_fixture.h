@@ -1,18 +1,18 @@
 #pragma once
 
-#include <filesystem>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "app/document_generator.h"
+#include "scripted_dialogs.h"
+#include "support/temp_dir.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/document_generator.h"
-#include "scripted_dialogs.h"
-#include "support/temp_dir.h"
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 class QListWidget;
 

@@ -1,5 +1,12 @@
 #include "gui/main_window.h"
 
+#include "gui/generate_tab.h"
+#include "gui/project_tab.h"
+#include "gui/save_path_tab.h"
+#include "gui/template_tab.h"
+#include "gui_fixture.h"
+#include "projects/project_store.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -7,13 +14,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QtTest/QTest>
-
-#include "gui/generate_tab.h"
-#include "gui/project_tab.h"
-#include "gui/save_path_tab.h"
-#include "gui/template_tab.h"
-#include "gui_fixture.h"
-#include "projects/project_store.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

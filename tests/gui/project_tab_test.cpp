@@ -1,5 +1,10 @@
 #include "gui/project_tab.h"
 
+#include "gui/project_dialog.h"
+#include "gui/variable_editor.h"
+#include "gui_fixture.h"
+#include "projects/project_store.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -7,11 +12,6 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest/QTest>
-
-#include "gui/project_dialog.h"
-#include "gui/variable_editor.h"
-#include "gui_fixture.h"
-#include "projects/project_store.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -1,10 +1,10 @@
 #include "gui/save_path_tab.h"
 
+#include "gui_fixture.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest/QTest>
-
-#include "gui_fixture.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -2,10 +2,13 @@
 // shown, on the generation tab during and after a batch made by the real engine (with PDF copies when LibreOffice is
 // there), a question box with Qt's Chinese buttons, and the template check's report. Not a test; run by
 // scripts/gui-screenshots.sh under Xvfb. Usage: gui_screenshot OUTPUT_FOLDER
-#include <filesystem>
-#include <functional>
-#include <iostream>
-#include <sstream>
+#include "docx/docx_fixture.h"
+#include "gui/generate_tab.h"
+#include "gui/main_window.h"
+#include "gui/project_tab.h"
+#include "gui/qt_translation.h"
+#include "projects/project_store.h"
+#include "support/temp_dir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,13 +19,10 @@
 #include <QScreen>
 #include <QTabWidget>
 
-#include "docx/docx_fixture.h"
-#include "gui/generate_tab.h"
-#include "gui/main_window.h"
-#include "gui/project_tab.h"
-#include "gui/qt_translation.h"
-#include "projects/project_store.h"
-#include "support/temp_dir.h"
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

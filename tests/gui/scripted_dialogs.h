@@ -1,13 +1,13 @@
 #pragma once
 
+#include "gui/dialog_seam.h"
+
+#include <QDialog>
+
 #include <deque>
 #include <functional>
 #include <ostream>
 #include <vector>
-
-#include <QDialog>
-
-#include "gui/dialog_seam.h"
 
 // One message box as the window asked for it.
 struct ShownMessage {

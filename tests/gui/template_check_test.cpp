@@ -1,6 +1,9 @@
 // The template check button and its dialog, and the log lines that tell which names generation left behind, with
 // the real engine.
+#include "docx/docx_fixture.h"
+#include "gui/generate_tab.h"
 #include "gui/template_check_dialog.h"
+#include "gui_fixture.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,10 +13,6 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest/QTest>
-
-#include "docx/docx_fixture.h"
-#include "gui/generate_tab.h"
-#include "gui_fixture.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -1,5 +1,7 @@
 #include "gui/template_tab.h"
 
+#include "gui_fixture.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -8,8 +10,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QtTest/QTest>
-
-#include "gui_fixture.h"
 
 namespace fs = std::filesystem;
 using testing_support::write_text;
@@ -142,8 +142,8 @@ TEST_F(TemplateTabTest, RemovingAFileDeletedElsewhereReportsTheErrorAndKeepsTheS
     dialogs->answers.push_back(QMessageBox::Yes);
     tab.remove_template();
     ASSERT_EQ(dialogs->shown.size(), 2u);
-    EXPECT_EQ(dialogs->shown[1], warning_box("错误", "删除模板失败: 无法删除文件 " + q(template_dir / "a.docx") +
-                                                         ": 文件或文件夹不存在"));
+    EXPECT_EQ(dialogs->shown[1],
+              warning_box("错误", "删除模板失败: 无法删除文件 " + q(template_dir / "a.docx") + ": 文件或文件夹不存在"));
     EXPECT_EQ(item_texts(tab.template_list()), QStringList({"a.docx"}));
     EXPECT_EQ(generator->templates.size(), 1u);
 }

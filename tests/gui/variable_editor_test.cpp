@@ -1,5 +1,9 @@
 #include "gui/variable_editor.h"
 
+#include "gui/main_window.h"
+#include "gui/project_tab.h"
+#include "gui_fixture.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -12,10 +16,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
-
-#include "gui/main_window.h"
-#include "gui/project_tab.h"
-#include "gui_fixture.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <string>
-#include <sys/types.h>
-
 #include <xcb/xcb.h>
+
+#include <string>
+
+#include <sys/types.h>
 
 // An Xvfb server started for one test on a display number that the server picks itself (so parallel tests never
 // race for one), stopped when the object dies.

@@ -1,6 +1,15 @@
 // How the window looks and behaves as a desktop program: long user texts never resize it, every control reads at its
 // minimum size, it shows the program's icon, Qt's own texts are Chinese, and Tab moves through the project form.
 
+#include "gui/fitted_label.h"
+#include "gui/generate_tab.h"
+#include "gui/main_window.h"
+#include "gui/project_dialog.h"
+#include "gui/project_tab.h"
+#include "gui/qt_translation.h"
+#include "gui/save_path_tab.h"
+#include "gui_fixture.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -14,15 +23,6 @@
 #include <QTextEdit>
 #include <QTranslator>
 #include <QtTest/QTest>
-
-#include "gui/fitted_label.h"
-#include "gui/generate_tab.h"
-#include "gui/main_window.h"
-#include "gui/project_dialog.h"
-#include "gui/project_tab.h"
-#include "gui/qt_translation.h"
-#include "gui/save_path_tab.h"
-#include "gui_fixture.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -1,8 +1,8 @@
 #include "gui/window_runner.h"
 
-#include <gtest/gtest.h>
-
 #include "scripted_dialogs.h"
+
+#include <gtest/gtest.h>
 
 TEST(WindowRunner, RefusalToStartIsOneWarningBox) {
     ScriptedDialogs dialogs;

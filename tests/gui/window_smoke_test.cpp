@@ -1,18 +1,18 @@
 // The real program in window mode: under a virtual X server it opens its window, and closing that window ends it
 // with status 0 and nothing written; with no display at all it falls back to the console menu.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <map>
-
-#include <gtest/gtest.h>
-
 #include "docx/docx_fixture.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "virtual_display.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing_support::install_binary;

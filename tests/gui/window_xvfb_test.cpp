@@ -1,7 +1,12 @@
 // The real window on a virtual X server (Xvfb), with Qt's real message boxes in Chinese: templates dropped on the
 // template list, PDF copies after a single run, and the progress bar during a batch.
-#include <cstdlib>
-#include <memory>
+#include "docx/docx_fixture.h"
+#include "gui/generate_tab.h"
+#include "gui/main_window.h"
+#include "gui/qt_translation.h"
+#include "gui/template_tab.h"
+#include "gui_fixture.h"
+#include "virtual_display.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,13 +26,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
-#include "docx/docx_fixture.h"
-#include "gui/generate_tab.h"
-#include "gui/main_window.h"
-#include "gui/qt_translation.h"
-#include "gui/template_tab.h"
-#include "gui_fixture.h"
-#include "virtual_display.h"
+#include <cstdlib>
+#include <memory>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -1,8 +1,8 @@
 #include "projects/project_store.h"
 
-#include <gtest/gtest.h>
-
 #include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
 
 using nlohmann::ordered_json;
 using testing_support::TempDir;

@@ -1,9 +1,9 @@
 #include "projects/project_table.h"
 
-#include <gtest/gtest.h>
-
 #include "projects/project_store.h"
 #include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
 
 using nlohmann::ordered_json;
 

@@ -1,8 +1,8 @@
 #include "support/libreoffice.h"
 
-#include <cstdlib>
-
 #include "support/temp_dir.h"
+
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
 #include "support/run_binary.h"
 
-#include <sys/wait.h>
+#include "support/temp_dir.h"
 
 #include <cstdlib>
 
-#include "support/temp_dir.h"
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 

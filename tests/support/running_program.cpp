@@ -1,13 +1,13 @@
 #include "support/running_program.h"
 
+#include <chrono>
+#include <stdexcept>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,11 @@
 #include "template_library/template_folder.h"
 
+#include "common/system_error_text.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "common/system_error_text.h"
-#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;

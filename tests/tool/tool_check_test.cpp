@@ -1,11 +1,10 @@
 // quorvane-tool check through the real binary: what generation would replace for a project, by place, the names it
 // would leave in places it does not fill, and the texts that would stay unfilled; exit status 3 for any of these.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
 #include "docx/docx_fixture.h"
 #include "tool_data.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

@@ -3,12 +3,12 @@
 // Application data for quorvane-tool tests: a data folder with a settings file, four projects and three templates
 // (two real documents and a damaged one), and the tool run on it.
 
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "support/run_binary.h"
-#include "support/temp_dir.h"
 
 struct ToolData {
     testing_support::TempDir root;

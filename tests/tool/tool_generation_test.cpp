@@ -1,13 +1,12 @@
 // quorvane-tool generate through the real binary: the documents equal what quorvane --cli makes for the same
 // project and template, failures never stop a run, --json lines parse, and progress is drawn only on a terminal.
-#include <gtest/gtest.h>
-
-#include <regex>
-
-#include <nlohmann/json.hpp>
-
 #include "docx/docx_fixture.h"
 #include "tool_data.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

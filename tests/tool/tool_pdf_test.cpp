@@ -1,14 +1,13 @@
 // quorvane-tool generate --pdf through the real binary: stand-in converters on a temporary PATH for the set-up error,
 // the failures and the output order, the real LibreOffice for PDFs whose text holds the values.
+#include "tool_data.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <regex>
 
 #include <sys/stat.h>
-
-#include <nlohmann/json.hpp>
-
-#include "tool_data.h"
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;

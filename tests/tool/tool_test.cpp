@@ -1,14 +1,13 @@
 // quorvane-tool's command line through the real binary: a table of command lines, each with its exit status, its
 // exact standard output and a pattern for its standard error. No row may change the application data.
-#include <gtest/gtest.h>
-
-#include <regex>
-
-#include <nlohmann/json.hpp>
-
 #include "common/folder_lock.h"
 #include "tool/help_texts.h"
 #include "tool_data.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
