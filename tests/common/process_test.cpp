@@ -1,5 +1,6 @@
 #include "common/process.h"
 
+#include "support/stand_in.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::ScopedPath;
 using testing_support::TempDir;
+using testing_support::write_script;
 using namespace std::chrono_literals;
-
-fs::path write_script(const fs::path& path, const std::string& body) {
-    testing_support::write_text(path, "#!/bin/sh\n" + body);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    return path;
-}
-
-// Sets PATH for the lifetime of the object.
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value) {
-        if (const char* old = std::getenv("PATH"))
-            old_ = old;
-        ::setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
 
 // True once `pid` has ended: gone, or a zombie waiting for whoever adopted it to reap it.
 bool process_gone(pid_t pid) {

@@ -5,6 +5,7 @@
 
 #include "common/process.h"
 #include "docx/docx_fixture.h"
+#include "support/stand_in.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using testing_support::read_text;
+using testing_support::ScopedPath;
 using testing_support::TempDir;
+using testing_support::write_script;
 using testing_support::write_text;
 using namespace std::chrono_literals;
-
-fs::path write_script(const fs::path& path, const std::string& body) {
-    write_text(path, "#!/bin/sh\n" + body);
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    return path;
-}
-
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value) {
-        if (const char* old = std::getenv("PATH"))
-            old_ = old;
-        ::setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
 
 // Every file name in `folder`, sorted, hidden ones included.
 std::vector<std::string> names_in(const fs::path& folder) {

@@ -6,6 +6,7 @@
 #include "generation/pdf_export.h"
 #include "gui/generate_tab.h"
 #include "gui_fixture.h"
+#include "support/stand_in.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,8 @@
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using testing_support::read_text;
+using testing_support::ScopedPath;
+using testing_support::write_script;
 using testing_support::write_text;
 using namespace std::chrono_literals;
 
@@ -31,25 +34,6 @@ namespace {
 // The log's lines as one text, one line each, for readable failures.
 std::string lines_text(const QStringList& lines) {
     return lines.join('\n').toStdString();
-}
-
-// Sets PATH for the lifetime of the object; stand-in converters name the programs they use with their full path.
-class ScopedPath {
-public:
-    explicit ScopedPath(const std::string& value) {
-        if (const char* old = std::getenv("PATH"))
-            old_ = old;
-        ::setenv("PATH", value.c_str(), 1);
-    }
-    ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
-
-void write_script(const fs::path& path, const std::string& body) {
-    write_text(path, "#!/bin/sh\n" + body);
-    fs::permissions(path, fs::perms::owner_all);
 }
 
 // Writes "{outdir}/{base}.pdf" for each document, holding the document's bytes; waits `sleep` seconds first.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+// Writes an executable shell script at `path` (creating missing folders) and returns the path.
+std::filesystem::path write_script(const std::filesystem::path& path, const std::string& body);
+
+// Sets PATH for the lifetime of the object, so stand-in programs are found instead of the real ones.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& value);
+    ~ScopedPath();
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::string old_;
+    bool had_old_ = false;
+};
+
+} // namespace testing_support
