@@ -2,6 +2,8 @@
 
 #include "projects/project_store.h"
 
+#include <gtest/gtest.h>
+
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using namespace testing_support;
@@ -46,4 +48,13 @@ std::vector<std::string> ToolData::template_names() const {
     for (const auto& entry : fs::directory_iterator(data / "templates"))
         names.push_back(entry.path().filename().string());
     return names;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "output does not end in a line break";
+    return lines;
 }

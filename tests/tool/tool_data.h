@@ -23,5 +23,8 @@ struct ToolData {
     std::vector<std::string> template_names() const;
 };
 
+// The lines of a program's output; the output must end in a line break.
+std::vector<std::string> lines_of(const std::string& text);
+
 // The variables of the three projects P1, P2 and P3: names found in the two real templates.
 std::vector<std::pair<std::string, std::string>> project_variables(int n);

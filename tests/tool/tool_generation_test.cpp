@@ -14,15 +14,6 @@ using namespace testing_support;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << "output does not end in a line break";
-    return lines;
-}
-
 // Every entry of a .docx package by name, inflated.
 std::map<std::string, std::string> entries_of(const fs::path& docx) {
     std::map<std::string, std::string> entries;

@@ -15,14 +15,6 @@ using namespace testing_support;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 // An executable `soffice` in `folder` running `script`; returns the PATH assignment that finds it.
 std::string converter_on_path(const fs::path& folder, const std::string& script) {
     write_text(folder / "soffice", "#!/bin/sh\n" + script);
