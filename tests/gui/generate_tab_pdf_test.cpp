@@ -53,12 +53,7 @@ protected:
 
     // Projects P1.. and templates t1.docx..; documents are made as small files "{save}/{name}/{template}.docx".
     void build(int project_count, int template_count) {
-        std::vector<ProjectRow> rows;
-        for (int i = 1; i <= project_count; ++i)
-            rows.push_back({"id" + std::to_string(i), "P" + std::to_string(i)});
-        write_projects(rows);
-        for (int i = 1; i <= template_count; ++i)
-            write_text(template_dir / ("t" + std::to_string(i) + ".docx"), "x");
+        write_numbered(project_count, template_count);
         tab = std::make_unique<GenerateTab>(make_generator(), *dialogs);
         tab->resize(700, 500);
         tab->show();

@@ -20,12 +20,7 @@ class GenerateTabTest : public GuiTest {
 protected:
     // Makes `project_count` projects P1.. and `template_count` templates t1.docx.. and the tab over them.
     void build(int project_count, int template_count) {
-        std::vector<ProjectRow> rows;
-        for (int i = 1; i <= project_count; ++i)
-            rows.push_back({"id" + std::to_string(i), "P" + std::to_string(i)});
-        write_projects(rows);
-        for (int i = 1; i <= template_count; ++i)
-            testing_support::write_text(template_dir / ("t" + std::to_string(i) + ".docx"), "x");
+        write_numbered(project_count, template_count);
         tab = std::make_unique<GenerateTab>(make_generator(), *dialogs);
         tab->resize(700, 500);
         tab->show();

@@ -35,6 +35,15 @@ void GuiTest::write_templates(const std::vector<std::string>& names) {
         write_text(template_dir / name, "template " + name);
 }
 
+void GuiTest::write_numbered(int project_count, int template_count) {
+    std::vector<ProjectRow> rows;
+    for (int i = 1; i <= project_count; ++i)
+        rows.push_back({"id" + std::to_string(i), "P" + std::to_string(i)});
+    write_projects(rows);
+    for (int i = 1; i <= template_count; ++i)
+        write_text(template_dir / ("t" + std::to_string(i) + ".docx"), "x");
+}
+
 app::DocumentGenerator& GuiTest::make_generator() {
     generator = std::make_unique<app::DocumentGenerator>(app_dir.string(), in, out, fixed_time);
     return *generator;

@@ -33,6 +33,8 @@ protected:
     void write_projects(const std::vector<ProjectRow>& rows);
     // Creates template files in the template folder, in order.
     void write_templates(const std::vector<std::string>& names);
+    // Writes projects id1.. named P1.. (without variables) and templates t1.docx.., each template a small file.
+    void write_numbered(int project_count, int template_count);
     // Builds the core object from what is on disk.
     app::DocumentGenerator& make_generator();
     nlohmann::ordered_json read_projects_file() const;
