@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "common/console_text.h"
 
 #include <string>
 #include <vector>
@@ -8,11 +9,15 @@
 #endif
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    console::use_utf8_streams();
+    std::vector<std::string> args = console::utf8_arguments(argc, argv);
     app::DocumentGenerator::WindowRunner runner;
     app::RefusalNotice refusal_notice;
 #ifdef QUORVANE_HAS_GUI
-    runner = make_window_runner(argc, argv);
+    runner = [window = make_window_runner(argc, argv)](app::DocumentGenerator& generator) {
+        console::leave_own_console();
+        return window(generator);
+    };
     refusal_notice = make_refusal_notice(argc, argv);
 #endif
     return app::run_startup(args, std::move(runner), std::move(refusal_notice));

@@ -33,8 +33,8 @@ std::string DocumentGenerator::get_app_dir() {
     const AppDirLocation location = locate_app_dir();
     if (!location.shipped)
         return location.folder.string();
-    std::error_code ec;
-    return prepare_user_data_folder(*location.shipped, location.folder, fs::current_path(ec), std::cout).string();
+    return prepare_user_data_folder(*location.shipped, location.folder, base_of_relative_save_path(), std::cout)
+        .string();
 }
 
 Result DocumentGenerator::refusal(const std::string& message, bool cli_mode) {

@@ -2,10 +2,8 @@
 
 #include "common/file_util.h"
 #include "common/system_error_text.h"
-#include "common/user_account.h"
 #include "projects/project_store.h"
 
-#include <cstdlib>
 #include <ostream>
 
 namespace app {
@@ -17,20 +15,6 @@ fs::path user_data_folder(const char* xdg_data_home, const std::string& home) {
     if (xdg_data_home && *xdg_data_home && fs::path(xdg_data_home).is_absolute())
         return fs::path(xdg_data_home) / "quorvane";
     return fs::path(home) / ".local" / "share" / "quorvane";
-}
-
-AppDirLocation locate_app_dir() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty())
-        exe = fs::current_path(ec) / "quorvane";
-    const fs::path exe_dir = exe.parent_path();
-    const fs::path shipped = (exe_dir / ".." / "share" / "quorvane").lexically_normal();
-    if (!fs::is_directory(shipped, ec))
-        return {exe_dir, std::nullopt};
-    // An installed build: its shipped folder is read-only for users, so each user works in a data folder of
-    // their own, seeded once from the shipped files.
-    return {user_data_folder(std::getenv("XDG_DATA_HOME"), fileutil::home_folder(std::getenv("HOME"))), shipped};
 }
 
 fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_dir, const fs::path& cwd,

@@ -5,8 +5,15 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace fileutil {
+
+// The path named by UTF-8 text. Text inside the program is UTF-8 everywhere; it becomes a path only through here (on
+// Windows a path made from narrow text would go through the ANSI code page and lose every other character).
+std::filesystem::path path_from_utf8(const std::string& text);
+// The UTF-8 text of a path.
+std::string utf8_of(const std::filesystem::path& path);
 
 // Raised when a file cannot be read or written; the message names the step in our words and the reason.
 class FileError : public std::runtime_error {
@@ -40,6 +47,19 @@ void remove_stale_temporaries(const std::filesystem::path& folder, std::filesyst
 // Copies a file's content, then its permission bits and access and modification times, through a temporary file,
 // so `to` appears only whole. Throws FileError.
 void copy_file_with_times(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Gives the file `from` the name `to` in the same folder unless that name is taken, in one step, so no file is ever
+// replaced. Returns no error when done, std::errc::file_exists when the name is taken, and another error when the
+// file system cannot do it this way (the caller may then check and rename).
+std::error_code move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Creates a new folder that only this user can enter, under `parent`, named `prefix` and six random characters.
+// Returns it, or an empty path with the reason in `error`.
+std::filesystem::path create_private_folder(const std::filesystem::path& parent, const std::string& prefix,
+                                            std::string& error);
+
+// `text` with each "\n" turned into the platform's native text line ending ("\r\n" on Windows).
+std::string with_native_line_ends(const std::string& text);
 
 // Source of the current time; tests replace it.
 using Clock = std::function<std::time_t()>;

@@ -1,11 +1,10 @@
 #include "common/file_util.h"
 
+#include "common/file_util_platform.h"
 #include "common/system_error_text.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <iterator>
 #include <system_error>
 
@@ -17,14 +16,6 @@ namespace fs = std::filesystem;
 
 namespace fileutil {
 namespace {
-
-constexpr char kTemporaryPrefix[] = ".quorvane-";
-constexpr char kTemporarySuffix[] = ".tmp";
-// Room left below the 255-byte name limit for the ".XXXXXX" the zip library appends to its own temporary.
-constexpr std::size_t kTemporaryNameLimit = 240;
-constexpr auto kStaleAge = std::chrono::hours(1);
-
-std::atomic<unsigned long> temporary_counter{0};
 
 // Closes a descriptor on every path; a close whose error matters is made explicitly before.
 class Descriptor {
@@ -135,58 +126,6 @@ void create_folders(const fs::path& folder, const std::string& kind) {
     }
 }
 
-fs::path temporary_sibling(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    remove_stale_temporaries(folder, fs::file_time_type::clock::now());
-    const std::string name = target.filename().string();
-    for (;;) {
-        const std::string head =
-            kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(++temporary_counter) + "-";
-        const std::size_t room = kTemporaryNameLimit - head.size() - (sizeof kTemporarySuffix - 1);
-        std::string kept = name;
-        if (kept.size() > room) {
-            // Cut before a character's first byte, so the name stays valid UTF-8.
-            std::size_t cut = room;
-            while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80)
-                --cut;
-            kept.resize(cut);
-        }
-        fs::path candidate = folder / (head + kept + kTemporarySuffix);
-        struct stat st {};
-        if (::lstat(candidate.c_str(), &st) != 0)
-            return candidate;
-    }
-}
-
-bool is_temporary_name(const std::string& file_name) {
-    const std::string prefix = kTemporaryPrefix;
-    if (file_name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    const std::string suffix = kTemporarySuffix;
-    if (file_name.size() >= prefix.size() + suffix.size() &&
-        file_name.compare(file_name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return true;
-    // The zip library writes through "{our temporary}.XXXXXX" and renames it onto our name.
-    const std::size_t at = file_name.size() >= 11 ? file_name.size() - 11 : std::string::npos;
-    return at != std::string::npos && at > prefix.size() && file_name.compare(at, 5, ".tmp.") == 0;
-}
-
-void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!is_temporary_name(name))
-            continue;
-        std::error_code entry_ec;
-        if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec))
-            continue;
-        const auto changed = it->last_write_time(entry_ec);
-        if (!entry_ec && now - changed > kStaleAge)
-            fs::remove(it->path(), entry_ec);
-    }
-}
-
 void write_file_atomically(const fs::path& path, const std::string& content) {
     const std::string step = "写入文件 " + path.string();
     TemporaryGuard temporary;
@@ -247,9 +186,34 @@ void copy_file_with_times(const fs::path& from, const fs::path& to) {
     temporary.path.clear();
 }
 
-Clock system_clock() {
-    return [] { return std::time(nullptr); };
+std::error_code move_without_replacing(const fs::path& from, const fs::path& to) {
+    // A hard link fails when the name is taken; the temporary name is removed once the file has its own.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return std::error_code(errno, std::generic_category());
+    ::unlink(from.c_str());
+    return {};
 }
+
+fs::path create_private_folder(const fs::path& parent, const std::string& prefix, std::string& error) {
+    std::string pattern = (parent / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) {
+        error = error_reason(errno);
+        return {};
+    }
+    return pattern;
+}
+
+std::string with_native_line_ends(const std::string& text) {
+    return text;
+}
+
+namespace detail {
+
+unsigned long process_id() {
+    return static_cast<unsigned long>(::getpid());
+}
+
+} // namespace detail
 
 std::string format_local_time(std::time_t t, const char* format) {
     std::tm tm{};

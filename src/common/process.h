@@ -38,7 +38,12 @@ struct Options {
 // whatever the program left running in its group when it ended is killed too.
 Outcome run(const std::filesystem::path& program, const std::vector<std::string>& args, const Options& options);
 
-// The first executable regular file named `name` in the folders of PATH, or nothing.
+// The first executable regular file named `name` in the folders of PATH, or nothing. On Windows a name without an
+// extension is tried with the extensions of PATHEXT.
 std::optional<std::filesystem::path> find_on_path(const std::string& name);
+
+// Where LibreOffice's program usually is when it is not on PATH: on Windows soffice.exe in the LibreOffice folder of
+// each Program Files folder; none on systems that install programs on PATH.
+std::vector<std::filesystem::path> usual_libreoffice_locations();
 
 } // namespace process

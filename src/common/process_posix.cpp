@@ -237,4 +237,8 @@ std::optional<fs::path> find_on_path(const std::string& name) {
     return std::nullopt;
 }
 
+std::vector<fs::path> usual_libreoffice_locations() {
+    return {};
+}
+
 } // namespace process

@@ -3,19 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <type_traits>
 
 namespace fileutil {
 namespace {
 
-// The system's description; strerror_r has two variants, and both are handled.
+// The system's description of an errno value.
 std::string system_description(int errnum) {
-    char buffer[256] = {};
-    const auto result = ::strerror_r(errnum, buffer, sizeof buffer);
-    if constexpr (std::is_same_v<std::decay_t<decltype(result)>, char*>)
-        return result ? std::string(result) : "错误码 " + std::to_string(errnum);
-    else
-        return result == 0 ? std::string(buffer) : "错误码 " + std::to_string(errnum);
+    const std::string text = std::generic_category().message(errnum);
+    return text.empty() ? "错误码 " + std::to_string(errnum) : text;
 }
 
 } // namespace
@@ -26,8 +21,10 @@ std::string error_reason(int errnum) {
         return "名称过长";
     case ENOSPC:
         return "磁盘空间不足";
+#ifdef EDQUOT // not on Windows
     case EDQUOT:
         return "磁盘配额已用完";
+#endif
     case EACCES:
     case EPERM:
         return "没有权限";
@@ -67,8 +64,12 @@ std::string error_reason(int errnum) {
 }
 
 std::string error_reason(const std::error_code& code) {
-    if (code.category() == std::generic_category() || code.category() == std::system_category())
+    if (code.category() == std::generic_category())
         return error_reason(code.value());
+    // A system error the C library knows by an errno value (on Linux every one; on Windows the common causes).
+    const std::error_condition condition = code.default_error_condition();
+    if (condition.category() == std::generic_category())
+        return error_reason(condition.value());
     return code.message();
 }
 

@@ -59,18 +59,14 @@ std::string safe_folder_name(const std::string& project_name) {
 
 fs::path publish_new_file(const fs::path& temporary, const fs::path& target) {
     for (fs::path candidate = fileutil::first_free_path(target);; candidate = fileutil::first_free_path(target)) {
-        std::error_code ec;
-        // A hard link fails when the name is taken, so no file is ever replaced.
-        fs::create_hard_link(temporary, candidate, ec);
-        if (!ec) {
-            // The document is in place; a temporary that cannot be removed is a hidden leftover, cleaned up later.
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
+        // Fails when the name is taken, so no file is ever replaced. A temporary left behind (when its name cannot be
+        // removed) is a hidden leftover, cleaned up later.
+        std::error_code ec = fileutil::move_without_replacing(temporary, candidate);
+        if (!ec)
             return candidate;
-        }
         if (ec == std::errc::file_exists)
             continue;
-        // File systems without hard links: rename after the check (a narrow window, but nothing better is portable).
+        // File systems that cannot: rename after the check (a narrow window, but nothing better is portable).
         if (!fileutil::is_taken(candidate)) {
             fs::rename(temporary, candidate, ec);
             if (ec)

@@ -1,5 +1,6 @@
 #include "generation/pdf_export.h"
 
+#include "common/file_util.h"
 #include "common/process.h"
 #include "common/system_error_text.h"
 #include "generation/document_generation.h"
@@ -9,8 +10,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,11 +22,7 @@ public:
     StagingFolder() {
         std::error_code ec;
         const fs::path base = fs::temp_directory_path(ec);
-        std::string pattern = ((ec ? fs::path("/tmp") : base) / "quorvane-pdf-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-        else
-            error_ = fileutil::error_reason(errno);
+        path_ = fileutil::create_private_folder(ec ? fs::path("/tmp") : base, "quorvane-pdf-", error_);
     }
     ~StagingFolder() {
         std::error_code ignored;
@@ -45,12 +40,20 @@ private:
     std::string error_;
 };
 
-// "file://" and the path with every byte outside the unreserved set percent-encoded.
+// "file://" and the path with every byte outside the unreserved set percent-encoded. A Windows path is written with
+// forward slashes after a slash of its own, its drive letter's colon kept: "file:///C:/...".
 std::string file_url(const fs::path& path) {
     static const char* hex = "0123456789ABCDEF";
     std::string url = "file://";
-    for (unsigned char c : path.string()) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+    std::string text = path.generic_u8string();
+    const bool drive = text.size() >= 2 && text[1] == ':';
+    if (drive)
+        text.insert(0, "/");
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ':' && drive && i == 2) {
+            url += ':';
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
             c == '_' || c == '.' || c == '~') {
             url += static_cast<char>(c);
         } else {
@@ -119,6 +122,11 @@ std::optional<fs::path> find_libreoffice() {
     for (const char* name : {"soffice", "libreoffice"})
         if (auto found = process::find_on_path(name))
             return found;
+    for (const auto& candidate : process::usual_libreoffice_locations()) {
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec))
+            return candidate;
+    }
     return std::nullopt;
 }
 

@@ -128,7 +128,7 @@ StoreLoad load_json_object_file(const fs::path& path) {
 }
 
 std::string dump_store_json(const ordered_json& value, int indent) {
-    return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+    return fileutil::with_native_line_ends(value.dump(indent, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 JsonStore::JsonStore(fs::path file, int indent, StoreWarnings warnings, fs::path folder, std::ostream& out,

@@ -1,22 +1,20 @@
 #include "support/temp_dir.h"
 
-#include <cstdlib>
+#include "common/file_util.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace testing_support {
 
 TempDir::TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "quorvane-test-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = buf.data();
+    std::string error;
+    path_ = fileutil::create_private_folder(fs::temp_directory_path(), "quorvane-test-", error);
+    if (path_.empty())
+        throw std::runtime_error("cannot make a temporary folder: " + error);
 }
 
 TempDir::~TempDir() {

@@ -15,7 +15,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // `name` is UTF-8 text, on every system.
+    std::filesystem::path operator/(const std::string& name) const { return path_ / std::filesystem::u8path(name); }
 
 private:
     std::filesystem::path path_;
