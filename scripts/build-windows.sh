@@ -299,6 +299,10 @@ makensis -V2 -DVERSION="$version" -DOUTFILE="$installer" -DFILES="$files_nsh" -D
 
 if [ "$run_tests" = 1 ]; then
     scripts/test-windows.sh "$build"
+    # The window under Wine on a virtual display (qtbase is not built in CI, so it is checked here).
+    if [ -n "$qt_prefix" ]; then
+        tests/windows/window_test.sh "$portable" "$build/windows_main_window.png"
+    fi
 fi
 
 log "installer: $installer ($(du -h "$installer" | cut -f1))"

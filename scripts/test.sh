@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the full build, the console-only build, a sanitizer build, and a short fuzz run.
+# Builds and runs every test: the full build, the console-only build, a sanitizer build, a short fuzz run, and the
+# Windows cross-build with its tests under Wine.
 # Installs what it needs first. Set QUORVANE_QUICK=1 to run only the full build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,5 +23,10 @@ if [ "${QUORVANE_QUICK:-0}" != 1 ]; then
         echo "=== fuzz"
         scripts/fuzz.sh 60
     fi
+    # The Windows build without the window (qtbase would take CI past its time): the libraries from Debian's
+    # source packages (kept in ~/.cache/quorvane-windows between runs), the cross-build, the setup program, and
+    # the Windows test suite and the setup checks under Wine against the full build above.
+    echo "=== windows build (MinGW-w64, tests under Wine)"
+    scripts/build-windows.sh --no-qt --test
 fi
 echo "All test suites passed."

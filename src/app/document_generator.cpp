@@ -2,6 +2,7 @@
 
 #include "app/console_input.h"
 #include "app/user_data.h"
+#include "common/file_util.h"
 #include "common/system_error_text.h"
 
 #include <iostream>
@@ -15,7 +16,7 @@ DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::c
 
 DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock,
                                      StoreAccess access)
-    : app_dir(std::move(dir)), config_file((fs::path(app_dir) / "config.json").string()), in_(&in), out_(&out),
+    : app_dir(std::move(dir)), config_file((fileutil::path_from_utf8(app_dir) / "config.json").string()), in_(&in), out_(&out),
       clock_(std::move(clock)), access_(access),
       config_store_(config_file, 4, {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
                     clock_, read_only()),
@@ -23,7 +24,7 @@ DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ost
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
     default_save_path_ = (cwd / "output").string();
-    default_template_dir_ = (fs::path(app_dir) / "templates").string();
+    default_template_dir_ = (fileutil::path_from_utf8(app_dir) / "templates").string();
     config = load_config();
     projects = load_projects();
     templates = load_templates();

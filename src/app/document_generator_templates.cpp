@@ -1,4 +1,6 @@
 #include "app/document_generator.h"
+
+#include "common/file_util.h"
 #include "common/system_error_text.h"
 
 #include <cerrno>
@@ -17,7 +19,7 @@ template_library::TemplateList DocumentGenerator::load_templates() {
 }
 
 Result DocumentGenerator::add_word_template(std::optional<std::string> template_path, bool cli_mode) {
-    const fs::path folder(template_dir());
+    const fs::path folder = fileutil::path_from_utf8(template_dir());
     if (read_only())
         return refusal("添加模板失败: 只读方式打开，不写入 " + folder.string(), cli_mode);
     std::error_code ec;
@@ -42,7 +44,7 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
             throw fileutil::FileError(*folder_error);
         if (!fs::is_directory(folder))
             throw fileutil::FileError(fileutil::step_failed("打开模板文件夹 " + folder.string(), ENOTDIR));
-        const std::string name = template_library::free_template_name(folder, fs::path(source).filename().string());
+        const std::string name = template_library::free_template_name(folder, fileutil::path_from_utf8(source).filename().string());
         fileutil::copy_file_with_times(source, folder / name);
         templates = load_templates();
         if (cli_mode)

@@ -46,8 +46,10 @@ fs::path temporary_sibling(const fs::path& target) {
             kept.resize(cut);
         }
         fs::path candidate = folder / path_from_utf8(head + kept + kTemporarySuffix);
+        // Taken only when something is known to be there; creating the file exclusively catches the rest.
         std::error_code ec;
-        if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found)
+        const fs::file_type type = fs::symlink_status(candidate, ec).type();
+        if (type == fs::file_type::not_found || type == fs::file_type::none)
             return candidate;
     }
 }

@@ -199,7 +199,7 @@ EntryBytes ZipPackage::read(const std::string& name, const InflateLimits& limits
 void ZipPackage::save(const std::filesystem::path& path, const std::map<std::string, std::string>& replacements) const {
     const auto where = "写入文件 " + path.string() + " 失败: ";
     int code = 0;
-    std::unique_ptr<zip, Discarder> out(zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &code));
+    std::unique_ptr<zip, Discarder> out(zip_open(path.u8string().c_str(), ZIP_CREATE | ZIP_EXCL, &code));
     if (!out) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);

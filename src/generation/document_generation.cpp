@@ -1,5 +1,6 @@
 #include "generation/document_generation.h"
 
+#include "common/file_util.h"
 #include "common/system_error_text.h"
 #include "common/unicode_text.h"
 #include "docx/document.h"
@@ -191,7 +192,8 @@ std::string documents_with_names_left_line(int documents) {
 GenerationOutcome generate_document_outcome(const GenerationRequest& request, std::ostream& out,
                                             const fileutil::Clock& clock) {
     try {
-        const fs::path folder = fs::path(request.save_path) / safe_folder_name(request.project_name);
+        const fs::path folder =
+            fileutil::path_from_utf8(request.save_path) / fileutil::path_from_utf8(safe_folder_name(request.project_name));
         if (request.variables.empty())
             return copy_template(request, folder, clock, out);
         return fill_template(request, folder, clock, out);
