@@ -12,7 +12,8 @@
 #
 # Environment: QUORVANE_WINDOWS_CACHE (cache folder), QUORVANE_WINDOWS_QT=0 (same as --no-qt),
 #              QUORVANE_WINDOWS_BUILD (build folder, default build-windows), JOBS (parallel jobs, default nproc),
-#              QUORVANE_WINDOWS_NICE (priority of the builds, default 10).
+#              QUORVANE_WINDOWS_NICE (priority of the builds, default 10), QUORVANE_WINDOWS_BUILD_TYPE (default
+#              Release).
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -35,6 +36,8 @@ done
 cache=${QUORVANE_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane-windows}
 build=${QUORVANE_WINDOWS_BUILD:-$root/build-windows}
 jobs=${JOBS:-$(nproc)}
+# Release for what is shipped; QUORVANE_WINDOWS_BUILD_TYPE=None builds unoptimised, faster, for trying things out.
+build_type=${QUORVANE_WINDOWS_BUILD_TYPE:-Release}
 # The builds run at low priority, so a machine shared with other work stays responsive.
 niceness=${QUORVANE_WINDOWS_NICE:-10}
 triple=x86_64-w64-mingw32
@@ -214,7 +217,7 @@ log "building Quorvane $version for Windows in $build"
 started=$(date +%s)
 has_gui=OFF
 [ "$with_qt" = 1 ] && has_gui=ON
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE="$build_type" \
     -DQUORVANE_WINDOWS_PREFIXES="$prefixes" -DHAS_GUI=$has_gui ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
 nice -n "$niceness" cmake --build "$build" -j"$jobs"
 log "Quorvane built in $(( $(date +%s) - started )) s"

@@ -11,6 +11,11 @@ if [ -z "$loader" ]; then
     exit 127
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
+# Wine turns file names and arguments into Windows text by the locale's character set: UTF-8, as our texts are.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+    *UTF-8* | *utf8* | *UTF8* | *utf-8*) ;;
+    *) export LC_ALL=C.UTF-8 ;;
+esac
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="${TMPDIR:-/tmp}/quorvane-wine-$(id -u)"

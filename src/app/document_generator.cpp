@@ -91,7 +91,7 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
     }
     const std::string path = new_path.value_or("");
     std::error_code ec;
-    const bool is_folder = !path.empty() && fs::is_directory(path, ec);
+    const bool is_folder = !path.empty() && fs::is_directory(fileutil::path_from_utf8(path), ec);
     if (!is_folder) {
         if (cli_mode && path.empty()) {
             out() << "保存路径保持不变" << std::endl;

@@ -1,5 +1,6 @@
 #include "app/console_input.h"
 #include "app/document_generator.h"
+#include "common/file_util.h"
 #include "common/system_error_text.h"
 #include "generation/document_generation.h"
 
@@ -52,7 +53,7 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
     generation::GenerationRequest request;
     request.project_id = project_id;
     request.template_name = template_name;
-    request.template_path = templates.find(template_name)->second;
+    request.template_path = fileutil::path_from_utf8(templates.find(template_name)->second);
     request.save_path = save_path();
     request.project_name = projects::record_text(record, "name");
     request.variables = variables_of(record);
@@ -73,7 +74,8 @@ TemplateCheck DocumentGenerator::check_template(const std::string& project_id, c
     }
     const std::string template_path = templates.find(template_name)->second;
     try {
-        check.report = generation::inspect_template(template_path, variables_of(*projects.find(project_id)));
+        check.report = generation::inspect_template(fileutil::path_from_utf8(template_path),
+                                                   variables_of(*projects.find(project_id)));
         check.result = {true, template_path};
     } catch (const std::exception& e) {
         check.report = {};

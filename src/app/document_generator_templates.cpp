@@ -36,7 +36,7 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
         template_path = read_line();
     }
     const std::string source = template_path.value_or("");
-    if (source.empty() || !fs::exists(source, ec) || !template_library::is_template_name(source)) {
+    if (source.empty() || !fs::exists(fileutil::path_from_utf8(source), ec) || !template_library::is_template_name(source)) {
         return refusal("无效的Word模板文件，请确保文件存在且为.docx格式", cli_mode);
     }
     try {
@@ -45,7 +45,7 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
         if (!fs::is_directory(folder))
             throw fileutil::FileError(fileutil::step_failed("打开模板文件夹 " + folder.string(), ENOTDIR));
         const std::string name = template_library::free_template_name(folder, fileutil::path_from_utf8(source).filename().string());
-        fileutil::copy_file_with_times(source, folder / name);
+        fileutil::copy_file_with_times(fileutil::path_from_utf8(source), folder / fileutil::path_from_utf8(name));
         templates = load_templates();
         if (cli_mode)
             out() << "模板 '" << name << "' 添加成功" << std::endl;

@@ -1,5 +1,7 @@
 #include "common/free_name.h"
 
+#include "common/file_util.h"
+
 #include <string>
 #include <system_error>
 
@@ -14,7 +16,7 @@ fs::path with_number(const fs::path& path, unsigned long n) {
     const std::string suffix = "_" + std::to_string(n);
     const std::string numbered =
         dot == std::string::npos ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
-    return path.parent_path() / numbered;
+    return path.parent_path() / path_from_utf8(numbered);
 }
 
 } // namespace

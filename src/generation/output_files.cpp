@@ -78,7 +78,7 @@ fs::path publish_new_file(const fs::path& temporary, const fs::path& target) {
 
 fs::path write_new_file(const fs::path& folder, const std::string& name, const WriteTemporary& write) {
     fileutil::create_folders(folder, "项目文件夹");
-    const fs::path target = fileutil::first_free_path(folder / name);
+    const fs::path target = fileutil::first_free_path(folder / fileutil::path_from_utf8(name));
     TemporaryFile temporary{fileutil::temporary_sibling(target)};
     write(target, temporary.path);
     const fs::path written = publish_new_file(temporary.path, target);

@@ -1,5 +1,6 @@
 #include "template_library/template_folder.h"
 
+#include "common/file_util.h"
 #include "common/free_name.h"
 #include "common/system_error_text.h"
 
@@ -14,7 +15,7 @@ bool is_template_name(const std::string& name) {
 
 TemplateScan scan_template_folder(const std::string& folder, bool create_missing) {
     TemplateScan scan;
-    const fs::path dir(folder);
+    const fs::path dir = fileutil::path_from_utf8(folder);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(dir, ec))) {
         if (!create_missing)
@@ -28,7 +29,7 @@ TemplateScan scan_template_folder(const std::string& folder, bool create_missing
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (is_template_name(name))
-            scan.templates[name] = (dir / name).string();
+            scan.templates[name] = (dir / it->path().filename()).string();
     }
     if (ec) {
         scan.templates.clear();

@@ -2,6 +2,7 @@
 
 #include "app/document_generator.h"
 #include "app/user_data.h"
+#include "common/file_util.h"
 #include "generation/pdf_export.h"
 #include "tool/help_texts.h"
 #include "tool/tool_arguments.h"
@@ -158,11 +159,12 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
     std::string dir;
     std::error_code ec;
     if (inv.data_dir) {
-        if (!fs::is_directory(*inv.data_dir, ec)) {
+        const fs::path data_dir = fileutil::path_from_utf8(*inv.data_dir);
+        if (!fs::is_directory(data_dir, ec)) {
             err << kProgram << "数据文件夹不存在或不是文件夹: " << *inv.data_dir << std::endl;
             return kUsageError;
         }
-        dir = fs::absolute(*inv.data_dir, ec).lexically_normal().string();
+        dir = fs::absolute(data_dir, ec).lexically_normal().string();
     } else {
         dir = app::locate_app_dir().folder.string();
     }

@@ -4,6 +4,8 @@
 #include "common/windows_text.h"
 #include "support/temp_dir.h"
 
+#include <cwchar>
+#include <cwctype>
 #include <map>
 #include <stdexcept>
 

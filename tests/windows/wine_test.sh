@@ -18,11 +18,21 @@ installer=$(find "$win_build/dist" -maxdepth 1 -name 'Quorvane-*-setup.exe' -pri
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-wine-test-XXXXXX")
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+xvfb=""
 cleanup() {
-    wineserver -k >/dev/null 2>&1 || /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
+# The setup program and Wine's own start-up windows want a display, even when nothing is shown.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+    display=:$((150 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    export DISPLAY=$display
+    sleep 2
+fi
 
 failures=0
 check() { # label, command...
