@@ -16,9 +16,9 @@ DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::c
 
 DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock,
                                      StoreAccess access)
-    : app_dir(std::move(dir)), config_file((fileutil::path_from_utf8(app_dir) / "config.json").string()), in_(&in), out_(&out),
-      clock_(std::move(clock)), access_(access),
-      config_store_(config_file, 4, {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
+    : app_dir(std::move(dir)), config_file((fileutil::path_from_utf8(app_dir) / "config.json").string()), in_(&in),
+      out_(&out), clock_(std::move(clock)), access_(access),
+      config_store_(fileutil::path_from_utf8(config_file), 4, {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
                     clock_, read_only()),
       project_store_(app_dir, out, clock_, read_only()) {
     std::error_code ec;

@@ -72,9 +72,9 @@ TEST(WindowsPaths, ChineseNamesReachTheFileSystemWhole) {
 
 TEST(WindowsPaths, CreateFoldersNamesWhatStandsInTheWay) {
     TempDir dir;
-    fileutil::write_file_atomically(dir.path() / "文件", "x");
+    fileutil::write_file_atomically(dir / "文件", "x");
     try {
-        fileutil::create_folders(dir.path() / "文件" / "子文件夹", "保存文件夹");
+        fileutil::create_folders(dir / "文件" / "子文件夹", "保存文件夹");
         FAIL() << "a file above the folder was accepted";
     } catch (const fileutil::FileError& e) {
         EXPECT_NE(std::string(e.what()).find("创建保存文件夹 "), std::string::npos) << e.what();
@@ -84,7 +84,7 @@ TEST(WindowsPaths, CreateFoldersNamesWhatStandsInTheWay) {
 
 TEST(WindowsFiles, WritingLeavesOneVisibleFileAndNoTemporary) {
     TempDir dir;
-    const fs::path file = dir.path() / "projects.json";
+    const fs::path file = dir / "projects.json";
     fileutil::write_file_atomically(file, "first");
     fileutil::write_file_atomically(file, "second");
     EXPECT_EQ(read_text(file), "second");
@@ -94,7 +94,7 @@ TEST(WindowsFiles, WritingLeavesOneVisibleFileAndNoTemporary) {
 
 TEST(WindowsFiles, TemporaryNamesAreHiddenWhileInUse) {
     TempDir dir;
-    const fs::path target = dir.path() / "模板.docx";
+    const fs::path target = dir / "模板.docx";
     const fs::path temporary = fileutil::temporary_sibling(target);
     EXPECT_TRUE(fileutil::is_temporary_name(fileutil::utf8_of(temporary.filename())));
     EXPECT_NE(fileutil::utf8_of(temporary.filename()).find("模板.docx"), std::string::npos);
@@ -103,15 +103,15 @@ TEST(WindowsFiles, TemporaryNamesAreHiddenWhileInUse) {
 
 TEST(WindowsFiles, MovingNeverReplacesAFile) {
     TempDir dir;
-    const fs::path temporary = dir.path() / ".quorvane-1-1-输出.docx.tmp";
-    const fs::path taken = dir.path() / "输出.docx";
+    const fs::path temporary = dir / ".quorvane-1-1-输出.docx.tmp";
+    const fs::path taken = dir / "输出.docx";
     testing_support::write_text(temporary, "new");
     testing_support::write_text(taken, "earlier output");
     EXPECT_EQ(fileutil::move_without_replacing(temporary, taken), std::errc::file_exists);
     EXPECT_EQ(read_text(taken), "earlier output");
     EXPECT_EQ(read_text(temporary), "new");
 
-    const fs::path free_name = dir.path() / "输出_1.docx";
+    const fs::path free_name = dir / "输出_1.docx";
     EXPECT_FALSE(fileutil::move_without_replacing(temporary, free_name));
     EXPECT_EQ(read_text(free_name), "new");
     EXPECT_FALSE(fs::exists(temporary));
@@ -120,12 +120,12 @@ TEST(WindowsFiles, MovingNeverReplacesAFile) {
 
 TEST(WindowsFiles, CopyKeepsContentTimesAndReadOnlyMark) {
     TempDir dir;
-    const fs::path from = dir.path() / "模板.docx";
+    const fs::path from = dir / "模板.docx";
     testing_support::write_text(from, "template bytes");
     const auto earlier = fs::last_write_time(from) - std::chrono::hours(24);
     fs::last_write_time(from, earlier);
     ::SetFileAttributesW(from.c_str(), FILE_ATTRIBUTE_READONLY);
-    const fs::path to = dir.path() / "库" / "模板.docx";
+    const fs::path to = dir / "库" / "模板.docx";
     fileutil::create_folders(to.parent_path());
     fileutil::copy_file_with_times(from, to);
     EXPECT_EQ(read_text(to), "template bytes");
@@ -149,7 +149,7 @@ TEST(WindowsFiles, PrivateFoldersAreNewEachTime) {
 
 TEST(WindowsLock, SecondHolderOfTheDataFolderIsRefusedUntilTheFirstEnds) {
     TempDir dir;
-    const fs::path folder = dir.path() / "数据";
+    const fs::path folder = dir / "数据";
     fileutil::create_folders(folder);
     {
         auto first = fileutil::FolderLock::try_lock(folder);
@@ -165,7 +165,7 @@ TEST(WindowsLock, SecondHolderOfTheDataFolderIsRefusedUntilTheFirstEnds) {
 
 TEST(WindowsLock, AFolderThatCannotBeLockedIsReported) {
     TempDir dir;
-    auto lock = fileutil::FolderLock::try_lock(dir.path() / "不存在");
+    auto lock = fileutil::FolderLock::try_lock(dir / "不存在");
     EXPECT_EQ(lock.outcome(), fileutil::FolderLock::Outcome::Failed);
     EXPECT_EQ(lock.reason(), "文件或文件夹不存在");
 }
@@ -179,8 +179,8 @@ TEST(WindowsText, StoresUseCrlfAndReadBackEitherEnding) {
                     "    \"template_dir\": \"D:\\\\模板\"\r\n}");
     TempDir dir;
     for (const std::string& stored : {text, std::string("{\n    \"save_path\": \"C:\\\\x\"\n}")}) {
-        fileutil::write_file_atomically(dir.path() / "config.json", stored);
-        const projects::StoreLoad loaded = projects::load_json_object_file(dir.path() / "config.json");
+        fileutil::write_file_atomically(dir / "config.json", stored);
+        const projects::StoreLoad loaded = projects::load_json_object_file(dir / "config.json");
         ASSERT_FALSE(loaded.unusable());
         EXPECT_EQ(loaded.value.dump(), nlohmann::ordered_json::parse(stored).dump());
     }
@@ -235,7 +235,7 @@ TEST(WindowsProcess, TimeLimitEndsTheProgram) {
 
 TEST(WindowsProcess, MissingProgramIsReported) {
     TempDir dir;
-    const auto outcome = process::run(dir.path() / "soffice.exe", {}, process::Options{});
+    const auto outcome = process::run(dir / "soffice.exe", {}, process::Options{});
     EXPECT_EQ(outcome.kind, process::Outcome::FailedToStart);
     EXPECT_EQ(outcome.error, "文件或文件夹不存在");
 }
