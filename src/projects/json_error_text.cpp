@@ -72,8 +72,15 @@ std::string syntax_problem(std::string_view message) {
     if (expected == "end of input")
         return "完整的 JSON 值之后还有多余的内容";
     std::string problem = met == "end of input" ? std::string("文件意外结束") : "此处不应出现" + token(met);
-    if (!expected.empty())
-        problem += "，应为" + (context == "object key" ? std::string("带引号的键名") : token(expected));
+    // Inside an object or an array the parser names only the closing bracket, though a comma would do as well.
+    if (context == "object key")
+        problem += "，应为带引号的键名";
+    else if (context == "object")
+        problem += "，应为逗号 ',' 或右花括号 '}'";
+    else if (context == "array")
+        problem += "，应为逗号 ',' 或右方括号 ']'";
+    else if (!expected.empty())
+        problem += "，应为" + token(expected);
     return problem;
 }
 

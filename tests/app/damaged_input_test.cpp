@@ -23,7 +23,7 @@ TEST(DamagedInput, StoreFilesAreWarnedAboutInChinese) {
          "警告: 配置文件读取错误: JSON 格式错误，第 2 行第 19 个字符附近: 此处不应出现字符串，应为冒号 ':'\n"},
         {"settings: an array", "config.json", "[1]", "警告: 配置文件读取错误: 顶层不是 JSON 对象\n"},
         {"projects: cut short", "projects.json", "{\"P1\": {\"id\": \"P1\"",
-         "警告: 项目文件读取错误: JSON 格式错误，第 1 行第 19 个字符附近: 文件意外结束，应为逗号 ','\n"},
+         "警告: 项目文件读取错误: JSON 格式错误，第 1 行第 19 个字符附近: 文件意外结束，应为逗号 ',' 或右花括号 '}'\n"},
         {"projects: a string", "projects.json", "\"P1\"", "警告: 项目文件格式不正确，返回空项目列表\n"},
     };
     for (const auto& c : cases) {
@@ -49,7 +49,7 @@ TEST(DamagedInput, TemplatesThatAreNoPackageAreRefusedInChinese) {
         {"truncated", package.substr(0, package.size() - 30),
          "{path} 不是有效的 .docx 文件（无法作为 zip 打开: zip 压缩包不完整，可能被截断或已损坏）"},
         {"encrypted", fixture::marked_encrypted(package),
-         "读取 {path} 中的部件 [Content_Types].xml 失败: 条目已加密，需要密码"},
+         "读取 {path} 中的部件 _rels/.rels 失败: 条目已加密，需要密码"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -98,6 +98,8 @@ TEST(JsonStore, FileThatIsNoJsonIsNamedInChineseWithItsPlace) {
          "JSON 格式错误，第 1 行第 11 个字符附近: 无法识别的内容（值应为字符串、数字、对象、数组、true、false 或 "
          "null）"},
         {"ill-formed UTF-8", "{\"\xFF\": {}}", "JSON 格式错误，第 1 行第 3 个字符附近: 不是有效的 UTF-8 文本"},
+        {"array not closed", "{\"a\": [1 2]}",
+         "JSON 格式错误，第 1 行第 10 个字符附近: 此处不应出现数字，应为逗号 ',' 或右方括号 ']'"},
         {"string not closed", "{\"a\": \"b", "JSON 格式错误，第 1 行第 9 个字符附近: 字符串缺少结尾的引号"},
         {"second value after the object", "{} {}",
          "JSON 格式错误，第 1 行第 4 个字符附近: 完整的 JSON 值之后还有多余的内容"},
