@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a path names, looked up without opening it (opening a named pipe would wait for a writer).
+struct EntryInfo {
+    enum class Kind { regular, folder, other } kind = Kind::other;
+    std::uintmax_t size = 0; // of a regular file
+};
+// Fills `info` for `path`; returns the system's reason when the path cannot be looked up.
+std::error_code look_up(const std::filesystem::path& path, EntryInfo& info);
+
 // Reads a whole file; throws FileError.
 std::string read_file(const std::filesystem::path& path);
 
@@ -31,6 +40,11 @@ void create_folders(const std::filesystem::path& folder, const std::string& kind
 // Replaces `path` with `content` through a temporary file in the same folder that is flushed and renamed over it,
 // so a failed write leaves the previous file whole. Throws FileError.
 void write_file_atomically(const std::filesystem::path& path, const std::string& content);
+
+// Creates `path` with `content` through a temporary file in the same folder that is flushed and then linked to
+// `path`, so that nothing that stands at `path` is ever replaced (the error says the name is taken) and a failed
+// write leaves nothing there. Throws FileError.
+void write_new_file_atomically(const std::filesystem::path& path, const std::string& content);
 
 // A fresh name, free at the moment of the call, for a temporary file beside `target`: hidden and plainly ours
 // (".quorvane-{pid}-{n}-{target name}.tmp", the target name shortened so the whole stays within file-name limits),

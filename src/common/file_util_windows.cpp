@@ -1,6 +1,7 @@
 #include "common/file_util.h"
 
 #include "common/file_util_platform.h"
+#include "common/free_name.h"
 #include "common/system_error_text.h"
 #include "common/windows_text.h"
 
@@ -168,6 +169,43 @@ void write_file_atomically(const fs::path& path, const std::string& content) {
         throw FileError(step_failed(step, err));
     if (auto err = put_in_place(temporary.path, path, 0))
         throw FileError(step_failed("替换文件 " + path.string(), err));
+    temporary.path.clear();
+}
+
+std::error_code look_up(const fs::path& path, EntryInfo& info) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return winapi::last_error();
+    info.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryInfo::Kind::folder
+                : (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)  ? EntryInfo::Kind::other
+                                                                   : EntryInfo::Kind::regular;
+    info.size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return {};
+}
+
+void write_new_file_atomically(const fs::path& path, const std::string& content) {
+    const std::string step = "写入文件 " + path.string();
+    if (is_taken(path))
+        throw FileError(step_failed(step, std::make_error_code(std::errc::file_exists)));
+    TemporaryGuard temporary;
+    std::error_code error;
+    Handle out(create_temporary(path, temporary.path, error));
+    if (!out.valid()) {
+        temporary.path.clear();
+        throw FileError(step_failed(step, error));
+    }
+    if (auto err = write_all(out.get(), content.data(), content.size()))
+        throw FileError(step_failed(step, err));
+    if (!::FlushFileBuffers(out.get()))
+        throw FileError(step_failed(step, winapi::last_error()));
+    if (auto err = out.close())
+        throw FileError(step_failed(step, err));
+    if (!::SetFileAttributesW(temporary.path.c_str(), FILE_ATTRIBUTE_NORMAL))
+        throw FileError(step_failed(step, winapi::last_error()));
+    // Without the replace flag the move fails when the name is taken, so nothing that appeared meanwhile is
+    // replaced either.
+    if (!::MoveFileExW(temporary.path.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+        throw FileError(step_failed(step, winapi::last_error()));
     temporary.path.clear();
 }
 

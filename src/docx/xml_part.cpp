@@ -108,9 +108,45 @@ void refuse_bad_bytes(const std::string& name, const char* data, std::size_t siz
                       std::to_string(bad.offset) + "）");
 }
 
+// What the XML parser found wrong, in the user's words.
+std::string parse_problem(pugi::xml_parse_status status) {
+    switch (status) {
+    case pugi::status_file_not_found:
+        return "文件不存在";
+    case pugi::status_io_error:
+        return "读取出错";
+    case pugi::status_out_of_memory:
+        return "内存不足";
+    case pugi::status_unrecognized_tag:
+        return "无法识别的标记";
+    case pugi::status_bad_pi:
+        return "处理指令或 XML 声明有误";
+    case pugi::status_bad_comment:
+        return "注释有误";
+    case pugi::status_bad_cdata:
+        return "CDATA 段有误";
+    case pugi::status_bad_doctype:
+        return "文档类型声明有误";
+    case pugi::status_bad_pcdata:
+        return "文本内容有误";
+    case pugi::status_bad_start_element:
+        return "开始标记有误";
+    case pugi::status_bad_attribute:
+        return "属性有误";
+    case pugi::status_bad_end_element:
+        return "结束标记有误";
+    case pugi::status_end_element_mismatch:
+        return "开始标记与结束标记不匹配";
+    case pugi::status_no_document_element:
+        return "没有根元素";
+    default:
+        return "无法解析";
+    }
+}
+
 void check_parse(const std::string& name, const pugi::xml_document& doc, const pugi::xml_parse_result& result) {
     if (!result)
-        throw FormatError("解析部件 " + name + " 失败: XML 格式错误（" + result.description() + "，位置 " +
+        throw FormatError("解析部件 " + name + " 失败: XML 格式错误（" + parse_problem(result.status) + "，位置 " +
                           std::to_string(result.offset) + "）");
     if (!doc.document_element())
         throw FormatError("解析部件 " + name + " 失败: 没有根元素");

@@ -2,6 +2,7 @@
 
 #include "common/system_error_text.h"
 #include "docx/errors.h"
+#include "docx/zip_error_text.h"
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -25,15 +26,14 @@ std::string lower_ascii(std::string s) {
 }
 
 std::string archive_error(zip* archive) {
-    return zip_strerror(archive);
+    return zip_error_reason(zip_get_error(archive));
 }
 
-// A libzip error in the user's words when the system reported it (a full disk, no permission), else libzip's text.
-std::string write_error(zip* archive) {
-    zip_error_t* error = zip_get_error(archive);
-    if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
-        return fileutil::error_reason(zip_error_code_system(error));
-    return zip_error_strerror(error);
+// Why an archive could not be opened. A file that starts like a zip archive but has no end record was cut short.
+std::string open_error(const zip_error_t& error, const std::string& bytes) {
+    if (zip_error_code_zip(&error) == ZIP_ER_NOZIP && bytes.rfind("PK\x03\x04", 0) == 0)
+        return "zip 压缩包不完整，可能被截断或已损坏";
+    return zip_error_reason(&error);
 }
 
 struct Discarder {
@@ -75,7 +75,7 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(package.bytes_->data(), package.bytes_->size(), 0, &error);
     if (!source) {
-        std::string message = zip_error_strerror(&error);
+        std::string message = zip_error_reason(&error);
         zip_error_fini(&error);
         throw PackageError("读取 " + package.label_ + " 失败: " + message);
     }
@@ -84,7 +84,7 @@ ZipPackage ZipPackage::from_bytes(std::string bytes, std::string label) {
     // on read (data inside the file, size and CRC, limits).
     zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
-        std::string message = zip_error_strerror(&error);
+        std::string message = open_error(error, *package.bytes_);
         zip_error_fini(&error);
         zip_source_free(source);
         throw PackageError(package.label_ + " 不是有效的 .docx 文件（无法作为 zip 打开: " + message + "）");
@@ -184,7 +184,7 @@ EntryBytes ZipPackage::read(const std::string& name, const InflateLimits& limits
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), bytes.data.get() + done, bytes.size + 1 - done);
         if (n < 0)
-            throw PackageError(where + zip_file_strerror(file.get()));
+            throw PackageError(where + zip_error_reason(zip_file_get_error(file.get())));
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -203,7 +203,7 @@ void ZipPackage::save(const std::filesystem::path& path, const std::map<std::str
     if (!out) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
-        std::string message = zip_error_strerror(&error);
+        std::string message = zip_error_reason(&error);
         zip_error_fini(&error);
         throw PackageError(where + message);
     }
@@ -244,7 +244,7 @@ void ZipPackage::save(const std::filesystem::path& path, const std::map<std::str
     }
 
     if (zip_close(out.get()) != 0)
-        throw PackageError(where + write_error(out.get())); // the deleter discards: no partial file is left
+        throw PackageError(where + archive_error(out.get())); // the deleter discards: no partial file is left
     out.release();
 }
 

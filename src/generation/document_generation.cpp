@@ -11,7 +11,7 @@
 
 #include <exception>
 #include <new>
-#include <typeinfo>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -69,17 +69,21 @@ void print_diagnostics(docx::Document& document, const VariableMap& variables, b
     }
 }
 
-// The kind of a failure, as a reader of the log would want it named.
+// The kind of a failure in words, as a reader of the log would want it named.
 std::string error_kind(const std::exception& e) {
     if (dynamic_cast<const docx::FormatError*>(&e))
-        return "文档格式错误 (docx::FormatError)";
+        return "文档格式错误";
     if (dynamic_cast<const docx::PackageError*>(&e))
-        return "文档包错误 (docx::PackageError)";
+        return "文档包错误";
     if (dynamic_cast<const fs::filesystem_error*>(&e))
-        return "文件系统错误 (std::filesystem::filesystem_error)";
+        return "文件系统错误";
+    if (dynamic_cast<const fileutil::FileError*>(&e))
+        return "文件读写错误";
     if (dynamic_cast<const std::bad_alloc*>(&e))
-        return "内存不足 (std::bad_alloc)";
-    return std::string("异常 (") + typeid(e).name() + ")";
+        return "内存不足";
+    if (dynamic_cast<const std::logic_error*>(&e))
+        return "程序内部错误";
+    return "运行错误";
 }
 
 // Kind, message and, for file-system errors, the paths and the system's error code; nested causes follow.
@@ -90,7 +94,7 @@ std::string full_description(const std::exception& e) {
             text += "\n路径: " + fe->path1().string();
         if (!fe->path2().empty())
             text += "\n路径: " + fe->path2().string();
-        text += "\n错误码: " + std::to_string(fe->code().value()) + " (" + fe->code().category().name() + ")";
+        text += "\n错误码: " + std::to_string(fe->code().value()) + " (" + fileutil::error_reason(fe->code()) + ")";
     }
     try {
         std::rethrow_if_nested(e);

@@ -1,6 +1,7 @@
 #include "projects/json_store.h"
 
 #include "common/system_error_text.h"
+#include "projects/json_error_text.h"
 
 #include <ostream>
 #include <unordered_map>
@@ -34,11 +35,16 @@ public:
         frames_.back().key = std::move(key);
         return true;
     }
-    template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception& error) {
-        throw error;
+    template <class Exception> bool parse_error(std::size_t byte, const std::string&, const Exception& error) {
+        error_byte_ = byte;
+        error_message_ = error.what();
+        return false;
     }
 
     ordered_json take() { return std::move(root_); }
+    // The library's message of the parse error and where it was met.
+    const std::string& error_message() const { return error_message_; }
+    std::size_t error_byte() const { return error_byte_; }
 
 private:
     struct Frame {
@@ -88,6 +94,8 @@ private:
     std::vector<std::pair<std::string, ordered_json>> top_;
     std::unordered_map<std::string, std::size_t> top_index_;
     ordered_json root_;
+    std::string error_message_;
+    std::size_t error_byte_ = 0;
 };
 
 } // namespace
@@ -112,18 +120,17 @@ StoreLoad load_json_object_file(const fs::path& path) {
         result.error = "文件以字节顺序标记 (BOM) 开头，不是有效的 JSON";
         return result;
     }
-    try {
-        ObjectBuilder builder;
-        ordered_json::sax_parse(bytes, &builder);
-        ordered_json parsed = builder.take();
-        if (!parsed.is_object()) {
-            result.not_object = true;
-            return result;
-        }
-        result.value = std::move(parsed);
-    } catch (const ordered_json::exception& e) {
-        result.error = e.what();
+    ObjectBuilder builder;
+    if (!ordered_json::sax_parse(bytes, &builder)) {
+        result.error = json_parse_reason(builder.error_message(), bytes, builder.error_byte());
+        return result;
     }
+    ordered_json parsed = builder.take();
+    if (!parsed.is_object()) {
+        result.not_object = true;
+        return result;
+    }
+    result.value = std::move(parsed);
     return result;
 }
 

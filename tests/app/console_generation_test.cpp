@@ -1,6 +1,7 @@
 // The console road of one document: a real multi-section template filled through `quorvane --cli`, then opened
 // by LibreOffice, which must show every value where the placeholders stood.
 #include "support/libreoffice.h"
+#include "support/program_binary.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,6 @@
 // The real program driven through its console menu from a temporary application folder.
 #include "projects/project_store.h"
+#include "support/program_binary.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,7 @@
 // The real program keeps its data safe: one copy per data folder, temporary files that never block a write and do
 // not pile up, and failed writes on a full disk that say why and leave nothing behind.
 #include "common/file_util.h"
+#include "support/program_binary.h"
 #include "support/run_binary.h"
 #include "support/running_program.h"
 #include "support/temp_dir.h"

@@ -174,11 +174,7 @@ TEST(DocumentStructure, StoryReferencesOfEveryTypeAndLinkedStories) {
 
 TEST(DocumentOpen, DamagedPackagesAreErrorsThatNameTheProblem) {
     const std::string ns = fixture::kNamespaces;
-    auto with_document = [&](const std::string& xml) {
-        auto entries = fixture::word_package("");
-        entries[2].content = xml;
-        return entries;
-    };
+    const auto with_document = fixture::package_with_document;
     auto without = [](const std::string& name) {
         auto entries = fixture::word_package("");
         entries.erase(std::remove_if(entries.begin(), entries.end(), [&](auto& e) { return e.name == name; }),
@@ -231,11 +227,12 @@ TEST(DocumentSave, OnlyChangedPartsAreWrittenAnew) {
     auto entries =
         fixture::word_package(fixture::paragraph("hello") + fixture::section_properties({{"default", "hdr", "rH"}}),
                               {{"rH", false, fixture::paragraph("header")}});
-    entries[2].content = fixture::kDeclaration + "<w:document " + fixture::kNamespaces +
-                         " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-                         "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\">"
-                         "<w:body>\n  " +
-                         fixture::paragraph("hello") + "\n</w:body></w:document>";
+    fixture::document_part(entries).content =
+        fixture::kDeclaration + "<w:document " + fixture::kNamespaces +
+        " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" mc:Ignorable=\"w14\">"
+        "<w:body>\n  " +
+        fixture::paragraph("hello") + "\n</w:body></w:document>";
     entries.push_back({"word/media/image1.png", std::string(3000, 'p'), true});
     entries.push_back({"docProps/app.xml", "<Properties>" + std::string(500, 'x') + "</Properties>"});
     fixture::write_zip(dir / "t.docx", entries);

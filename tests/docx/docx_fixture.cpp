@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -124,6 +125,32 @@ std::vector<Entry> word_package(const std::string& body, const std::vector<Story
         {"word/_rels/document.xml.rels", rels},
     };
     entries.insert(entries.end(), parts.begin(), parts.end());
+    return entries;
+}
+
+std::string marked_encrypted(std::string zip_bytes) {
+    // General purpose flags: 6 bytes into a local header, 8 into a central directory record; bit 0 is encryption.
+    for (auto at = zip_bytes.find("PK\x03\x04"); at != std::string::npos; at = zip_bytes.find("PK\x03\x04", at + 4))
+        zip_bytes[at + 6] = static_cast<char>(zip_bytes[at + 6] | 1);
+    for (auto at = zip_bytes.find("PK\x01\x02"); at != std::string::npos; at = zip_bytes.find("PK\x01\x02", at + 4))
+        zip_bytes[at + 8] = static_cast<char>(zip_bytes[at + 8] | 1);
+    return zip_bytes;
+}
+
+Entry& entry_named(std::vector<Entry>& entries, const std::string& name) {
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+    if (found == entries.end())
+        throw std::runtime_error("no entry " + name + " in the package");
+    return *found;
+}
+
+Entry& document_part(std::vector<Entry>& entries) {
+    return entry_named(entries, "word/document.xml");
+}
+
+std::vector<Entry> package_with_document(const std::string& xml) {
+    std::vector<Entry> entries = word_package("");
+    document_part(entries).content = xml;
     return entries;
 }
 

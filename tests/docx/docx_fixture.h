@@ -48,6 +48,15 @@ std::string read_entry(const std::filesystem::path& path, const std::string& nam
 
 // A whole word-processing package whose body holds `body` and with the given headers and footers.
 std::vector<Entry> word_package(const std::string& body, const std::vector<Story>& stories = {});
+// The bytes of a zip archive with every entry flagged as encrypted, in its local header and its central directory
+// record, as if it needed a password.
+std::string marked_encrypted(std::string zip_bytes);
+// The entry of `entries` named `name`; throws when there is none.
+Entry& entry_named(std::vector<Entry>& entries, const std::string& name);
+// The main document part ("word/document.xml") of a package's entries.
+Entry& document_part(std::vector<Entry>& entries);
+// A package without headers or footers whose main document part holds exactly `xml`.
+std::vector<Entry> package_with_document(const std::string& xml);
 // A sectPr that references the given header and footer relationships as `default` unless a type is given, e.g.
 // section_properties({{"default","hdr","rH1"}}).
 struct Reference {

@@ -69,15 +69,16 @@ TEST(XmlPartCheck, RefusesWhatDoesNotParseOrIsNotUtf8) {
 TEST(XmlPartCheck, XmlPartsAreKnownByContentTypeOrExtension) {
     testing_support::TempDir dir;
     auto entries = fixture::word_package(fixture::paragraph("x"));
-    entries[0].content = fixture::kDeclaration +
-                         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
-                         "relationships+xml\"/><Default Extension=\"SVG\" ContentType=\"image/svg+xml\"/>"
-                         "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-                         "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-"
-                         "officedocument.wordprocessingml.document.main+xml\"/>"
-                         "<Override PartName=\"/customXml/ITEM1.DAT\" ContentType=\"application/xml; charset=utf-8\"/>"
-                         "</Types>";
+    fixture::entry_named(entries, "[Content_Types].xml").content =
+        fixture::kDeclaration +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
+        "relationships+xml\"/><Default Extension=\"SVG\" ContentType=\"image/svg+xml\"/>"
+        "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-"
+        "officedocument.wordprocessingml.document.main+xml\"/>"
+        "<Override PartName=\"/customXml/ITEM1.DAT\" ContentType=\"application/xml; charset=utf-8\"/>"
+        "</Types>";
     entries.push_back({"word/media/image1.png", "png"});
     entries.push_back({"word/media/image2.svg", "<svg/>"});
     entries.push_back({"customXml/item1.dat", "<data/>"});

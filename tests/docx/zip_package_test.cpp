@@ -2,9 +2,14 @@
 
 #include "docx/docx_fixture.h"
 #include "docx/errors.h"
+#include "docx/zip_error_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -52,6 +57,67 @@ TEST(ZipPackage, DamagedEntryDataIsAnError) {
     bytes[at + 10] = 'b'; // the CRC no longer matches
     auto package = docx::ZipPackage::from_bytes(bytes, "z.zip");
     EXPECT_THROW(package.read("a.xml"), docx::PackageError);
+}
+
+// The bytes of a small archive written by the fixture.
+std::string zip_bytes(const std::vector<fixture::Entry>& entries) {
+    TempDir dir;
+    fixture::write_zip(dir / "z.zip", entries);
+    return testing_support::read_text(dir / "z.zip");
+}
+
+// `bytes` with the first run of `run` changed at its middle.
+std::string damaged(std::string bytes, const std::string& run) {
+    bytes[bytes.find(run) + run.size() / 2] ^= 0x55;
+    return bytes;
+}
+
+TEST(ZipPackage, DamagedArchivesAreRefusedWithReasonsInChinese) {
+    const std::string stored(200, 'a');
+    const std::string whole = zip_bytes(fixture::word_package(fixture::paragraph("x")));
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string message; // the whole message of opening, or else of reading a.xml
+    } cases[] = {
+        {"not a zip", "plain text, not a package", "z.zip 不是有效的 .docx 文件（无法作为 zip 打开: 不是 zip 压缩包）"},
+        {"truncated", whole.substr(0, whole.size() / 2),
+         "z.zip 不是有效的 .docx 文件（无法作为 zip 打开: zip 压缩包不完整，可能被截断或已损坏）"},
+        {"stored data changed", damaged(zip_bytes({{"a.xml", stored, true}}), stored),
+         "读取 z.zip 中的部件 a.xml 失败: 数据校验 (CRC) 不符，内容已损坏"},
+        {"encrypted entry", fixture::marked_encrypted(zip_bytes({{"a.xml", stored, true}})),
+         "读取 z.zip 中的部件 a.xml 失败: 条目已加密，需要密码"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            docx::ZipPackage::from_bytes(c.bytes, "z.zip").read("a.xml");
+            ADD_FAILURE() << "read";
+        } catch (const docx::PackageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(ZipPackage, EveryLibraryErrorHasAChineseReason) {
+    for (int code = ZIP_ER_OK; code <= ZIP_ER_CANCELLED; ++code) {
+        SCOPED_TRACE(code);
+        errno = 0; // the system's part of a system error: none
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string english = zip_error_strerror(&error);
+        const std::string reason = docx::zip_error_reason(&error);
+        zip_error_fini(&error);
+        EXPECT_EQ(reason.find(english.substr(0, english.find(':'))), std::string::npos) << reason;
+        EXPECT_TRUE(std::any_of(reason.begin(), reason.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        })) << reason;
+    }
+    zip_error_t system;
+    zip_error_init_with_code(&system, ZIP_ER_WRITE);
+    system.sys_err = ENOSPC;
+    EXPECT_EQ(docx::zip_error_reason(&system), "磁盘空间不足");
+    zip_error_fini(&system);
 }
 
 TEST(ZipPackage, OpensWhatWordProcessorsOpen) {

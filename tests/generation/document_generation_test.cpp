@@ -3,10 +3,10 @@
 #include "docx/document.h"
 #include "docx/docx_fixture.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -26,10 +26,7 @@ constexpr std::time_t kTime = 1704164645;
 
 class Generation : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
+    testing_support::ScopedTimeZone utc_{"UTC"};
 
     GenerationRequest request(const std::vector<fixture::Entry>& entries, generation::VariableMap variables,
                               bool cli_mode) {
@@ -299,11 +296,7 @@ TEST_F(Generation, ExistingOutputIsNeverOverwritten) {
 }
 
 TEST_F(Generation, FailuresAreReportedAndLeaveNoFile) {
-    auto with_document = [](const std::string& xml) {
-        auto entries = fixture::word_package("");
-        entries[2].content = xml;
-        return entries;
-    };
+    const auto with_document = fixture::package_with_document;
     auto with_part = [](const std::string& name, const std::string& xml) {
         auto entries = fixture::word_package(runs({"{a}"}));
         entries.push_back({name, xml});

@@ -3,10 +3,10 @@
 #include "docx/docx_fixture.h"
 #include "generation/document_generation.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 
 #include <unistd.h>
@@ -14,8 +14,7 @@
 namespace fs = std::filesystem;
 
 TEST(Leftovers, SameSecondGenerationsAreNotBlockedByLeftovers) {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    testing_support::ScopedTimeZone utc("UTC");
     testing_support::TempDir dir;
     fixture::write_zip(dir / "report.docx", fixture::word_package(fixture::paragraph("名称: {{x}}")));
     const fs::path folder = dir / "out" / "项目";

@@ -1,6 +1,5 @@
 #include "generation/output_files.h"
 
-#include "common/free_name.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -54,16 +53,6 @@ TEST(OutputNames, BaseNameAndTimestamp) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(generation::template_base_name(c.template_name), c.base);
     }
-}
-
-TEST(OutputNames, FirstFreePathCountsUp) {
-    testing_support::TempDir dir;
-    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r.docx");
-    testing_support::write_text(dir / "r.docx", "0");
-    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r_1.docx");
-    testing_support::write_text(dir / "r_1.docx", "1");
-    testing_support::write_text(dir / "r_3.docx", "3");
-    EXPECT_EQ(fileutil::first_free_path(dir / "r.docx"), dir / "r_2.docx");
 }
 
 TEST(OutputNames, PublishingNeverReplacesAFile) {

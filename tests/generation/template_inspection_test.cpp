@@ -28,15 +28,12 @@ struct Linked {
 std::vector<fixture::Entry> package(const std::string& body, const std::vector<Story>& stories,
                                     const std::vector<Linked>& linked = {}) {
     std::vector<fixture::Entry> entries = fixture::word_package(body, stories);
-    for (auto& e : entries) {
-        if (e.name != "word/_rels/document.xml.rels")
-            continue;
-        std::string extra;
-        for (std::size_t i = 0; i < linked.size(); ++i)
-            extra += "<Relationship Id=\"rL" + std::to_string(i) + "\" Type=\"" + kWordMl + linked[i].kind +
-                     "\" Target=\"" + linked[i].target + "\"/>";
-        e.content.insert(e.content.rfind("</Relationships>"), extra);
-    }
+    std::string extra;
+    for (std::size_t i = 0; i < linked.size(); ++i)
+        extra += "<Relationship Id=\"rL" + std::to_string(i) + "\" Type=\"" + kWordMl + linked[i].kind +
+                 "\" Target=\"" + linked[i].target + "\"/>";
+    std::string& rels = fixture::entry_named(entries, "word/_rels/document.xml.rels").content;
+    rels.insert(rels.rfind("</Relationships>"), extra);
     for (const auto& l : linked)
         entries.push_back({"word/" + l.target, fixture::kDeclaration + l.xml});
     return entries;

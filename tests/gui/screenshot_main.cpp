@@ -66,11 +66,10 @@ std::vector<fixture::Entry> contract_template() {
     auto entries = fixture::word_package(body, {{"rH1", false, fixture::paragraph("{项目名称} 施工合同")},
                                                 {"rH2", false, fixture::paragraph("{项目名称} 合同编号：【编号】")},
                                                 {"rF1", true, fixture::paragraph("{甲方} 第 1 页")}});
-    for (auto& e : entries)
-        if (e.name == "word/_rels/document.xml.rels")
-            e.content.insert(e.content.rfind("</Relationships>"),
-                             "<Relationship Id=\"rN\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                             "relationships/footnotes\" Target=\"footnotes.xml\"/>");
+    std::string& rels = fixture::entry_named(entries, "word/_rels/document.xml.rels").content;
+    rels.insert(rels.rfind("</Relationships>"),
+                "<Relationship Id=\"rN\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/footnotes\" Target=\"footnotes.xml\"/>");
     entries.push_back({"word/footnotes.xml",
                        fixture::kDeclaration + "<w:footnotes " + fixture::kNamespaces + "><w:footnote w:id=\"1\">" +
                            fixture::paragraph("注：本合同经{甲方}盖章后生效。") + "</w:footnote></w:footnotes>"});

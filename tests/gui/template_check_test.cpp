@@ -24,11 +24,10 @@ namespace {
 std::vector<fixture::Entry> checked_template() {
     auto entries = fixture::word_package("<w:p><w:r><w:t>客户</w:t></w:r><w:r><w:t>名 签于 日期</w:t></w:r></w:p>" +
                                          fixture::paragraph("地址: 【地址】"));
-    for (auto& e : entries)
-        if (e.name == "word/_rels/document.xml.rels")
-            e.content.insert(e.content.rfind("</Relationships>"),
-                             "<Relationship Id=\"rN\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                             "relationships/footnotes\" Target=\"footnotes.xml\"/>");
+    std::string& rels = fixture::entry_named(entries, "word/_rels/document.xml.rels").content;
+    rels.insert(rels.rfind("</Relationships>"),
+                "<Relationship Id=\"rN\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/footnotes\" Target=\"footnotes.xml\"/>");
     entries.push_back({"word/footnotes.xml", fixture::kDeclaration + "<w:footnotes " + fixture::kNamespaces +
                                                  "><w:footnote w:id=\"1\">" + fixture::paragraph("注: 日期") +
                                                  "</w:footnote></w:footnotes>"});

@@ -1,6 +1,7 @@
 // The real program in window mode: under a virtual X server it opens its window, and closing that window ends it
 // with status 0 and nothing written; with no display at all it falls back to the console menu.
 #include "docx/docx_fixture.h"
+#include "support/program_binary.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "virtual_display.h"

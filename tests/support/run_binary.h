@@ -11,9 +11,6 @@ struct RunResult {
     std::string output;
 };
 
-// Copies the built quorvane program into `dir` (its application directory) and returns the copy's path.
-std::filesystem::path install_binary(const std::filesystem::path& dir);
-
 // Runs the program at `binary` with `dir` as working directory, `input` on standard input and the given extra
 // environment assignments ("NAME=value"; "-NAME" unsets NAME), and returns its exit status and standard output.
 RunResult run_program(const std::filesystem::path& binary, const std::filesystem::path& dir,

@@ -18,16 +18,6 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-} // namespace
-
-fs::path install_binary(const fs::path& dir) {
-    const fs::path target = dir / "quorvane";
-    fs::copy_file(QUORVANE_BINARY, target, fs::copy_options::overwrite_existing);
-    return target;
-}
-
-namespace {
-
 // The shell command that runs `binary` in `dir` with the environment changes, arguments and standard input.
 std::string command_line(const fs::path& binary, const fs::path& dir, const std::vector<std::string>& args,
                          const fs::path& input, const std::vector<std::string>& env) {

@@ -129,12 +129,6 @@ std::string with_unix_line_ends(const std::string& text) {
 
 } // namespace
 
-fs::path install_binary(const fs::path& dir) {
-    const fs::path target = dir / "quorvane.exe";
-    fs::copy_file(fileutil::path_from_utf8(QUORVANE_BINARY), target, fs::copy_options::overwrite_existing);
-    return target;
-}
-
 RunResult run_program(const fs::path& binary, const fs::path& dir, const std::vector<std::string>& args,
                       const std::string& input, const std::vector<std::string>& env) {
     TempDir io;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/scoped_variable.h"
+
 #include <filesystem>
 #include <string>
 
@@ -9,16 +11,9 @@ namespace testing_support {
 std::filesystem::path write_script(const std::filesystem::path& path, const std::string& body);
 
 // Sets PATH for the lifetime of the object, so stand-in programs are found instead of the real ones.
-class ScopedPath {
+class ScopedPath : public ScopedVariable {
 public:
-    explicit ScopedPath(const std::string& value);
-    ~ScopedPath();
-    ScopedPath(const ScopedPath&) = delete;
-    ScopedPath& operator=(const ScopedPath&) = delete;
-
-private:
-    std::string old_;
-    bool had_old_ = false;
+    explicit ScopedPath(const std::string& value) : ScopedVariable("PATH", value) {}
 };
 
 } // namespace testing_support

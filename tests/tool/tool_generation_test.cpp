@@ -1,6 +1,7 @@
 // quorvane-tool generate through the real binary: the documents equal what quorvane --cli makes for the same
 // project and template, failures never stop a run, --json lines parse, and progress is drawn only on a terminal.
 #include "docx/docx_fixture.h"
+#include "support/program_binary.h"
 #include "tool_data.h"
 
 #include <gtest/gtest.h>

@@ -189,7 +189,9 @@ TEST(ToolCommandLine, DataFolderListAndMissingNames) {
                     {"-d", data, "generate", "P1", "坏.docx"},
                     2,
                     "",
-                    lit("quorvane-tool: 项目 'P1'，模板 '坏.docx': 生成文档失败: ") + "[^\n]+\n"},
+                    lit("quorvane-tool: 项目 'P1'，模板 '坏.docx': 生成文档失败: " + data +
+                        "/templates/坏.docx 不是有效的 .docx 文件（无法作为 zip 打开: zip "
+                        "压缩包不完整，可能被截断或已损坏）\n")},
                });
 }
 
@@ -233,10 +235,14 @@ TEST(ToolCommandLine, UnreadableStoreIsReportedAndLeftAsItIs) {
         std::string content;
         std::string reason; // pattern
     } cases[] = {
-        {"projects.json not JSON", "projects.json", "{\"P1\": ", ".+"},
+        {"projects.json not JSON", "projects.json",
+         "{\"P1\": ", lit("JSON 格式错误，第 1 行第 8 个字符附近: 文件意外结束，应为一个值")},
         {"projects.json an array", "projects.json", "[1, 2]", lit("顶层不是 JSON 对象")},
-        {"projects.json with a byte-order mark", "projects.json", "\xEF\xBB\xBF{}", ".+"},
-        {"config.json not JSON", "config.json", "save_path = out", ".+"},
+        {"projects.json with a byte-order mark", "projects.json", "\xEF\xBB\xBF{}",
+         lit("文件以字节顺序标记 (BOM) 开头，不是有效的 JSON")},
+        {"config.json not JSON", "config.json", "save_path = out",
+         lit("JSON 格式错误，第 1 行第 1 个字符附近: 无法识别的内容（值应为字符串、数字、对象、数组、true、false 或 "
+             "null）")},
         {"template folder is a file", "templates", "x", ".+"},
     };
     for (const Case& c : cases) {

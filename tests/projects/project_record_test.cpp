@@ -1,0 +1,53 @@
+#include "projects/project_record.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+TEST(ProjectRecord, RecordTextReadsOtherTypesAsText) {
+    const ordered_json record = ordered_json::parse(R"({"name": 12, "manager": null, "description": "d"})");
+    EXPECT_EQ(projects::record_text(record, "name"), "12");
+    EXPECT_EQ(projects::record_text(record, "manager"), "");
+    EXPECT_EQ(projects::record_text(record, "description"), "d");
+    EXPECT_EQ(projects::record_text(record, "id"), "");
+}
+
+TEST(ProjectRecord, NewRecordHasItsSixKeysInOrder) {
+    const ordered_json record =
+        projects::make_project_record("P", "项目", "d", "m", "2026-01-02 03:04:05", "not a map");
+    EXPECT_EQ(
+        record.dump(),
+        R"({"id":"P","name":"项目","description":"d","manager":"m","create_time":"2026-01-02 03:04:05","variables":{}})");
+}
+
+TEST(ProjectRecord, VariablesAreReadAsAMapWhateverTheRecordHolds) {
+    struct Case {
+        const char* label;
+        const char* record;
+        const char* variables;    // as record_variables reads them
+        const char* after_update; // the record once variables_for_update was asked for it and "k" set
+    } cases[] = {
+        {"variables in place", R"({"id":"P","variables":{"a":"1"},"x":0})", R"({"a":"1"})",
+         R"({"id":"P","variables":{"a":"1","k":"v"},"x":0})"},
+        {"no variables", R"({"id":"P"})", "{}", R"({"id":"P","variables":{"k":"v"}})"},
+        {"variables not a map", R"({"variables":[1],"id":"P"})", "{}", R"({"variables":{"k":"v"},"id":"P"})"},
+        {"record not an object", "3", "{}", R"({"variables":{"k":"v"}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ordered_json record = ordered_json::parse(c.record);
+        EXPECT_EQ(projects::record_variables(record).dump(), c.variables);
+        projects::variables_for_update(record)["k"] = "v";
+        EXPECT_EQ(record.dump(), c.after_update);
+    }
+}
+
+TEST(ProjectRecord, ValueTextIsAStringAsItselfAndAnythingElseAsJson) {
+    EXPECT_EQ(projects::value_text("值 \"q\""), "值 \"q\"");
+    EXPECT_EQ(projects::value_text(12), "12");
+    EXPECT_EQ(projects::value_text(ordered_json::parse(R"({"b":[true,null]})")), R"({"b":[true,null]})");
+}
+
+} // namespace
