@@ -1,5 +1,6 @@
 #include "common/file_util.h"
 
+#include "common/free_name.h"
 #include "common/system_error_text.h"
 
 #include <algorithm>
@@ -204,6 +205,37 @@ void write_file_atomically(const fs::path& path, const std::string& content) {
         throw FileError(step_failed(step, err));
     if (::rename(temporary.path.c_str(), path.c_str()) != 0)
         throw FileError(step_failed("替换文件 " + path.string(), errno));
+    temporary.path.clear();
+}
+
+void write_new_file_atomically(const fs::path& path, const std::string& content) {
+    const std::string step = "写入文件 " + path.string();
+    if (is_taken(path))
+        throw FileError(step_failed(step, EEXIST));
+    TemporaryGuard temporary;
+    Descriptor out(create_temporary(path, 0666, temporary.path));
+    if (out.get() < 0) {
+        const int err = errno;
+        temporary.path.clear();
+        throw FileError(step_failed(step, err));
+    }
+    if (int err = write_all(out.get(), content.data(), content.size()))
+        throw FileError(step_failed(step, err));
+    if (::fsync(out.get()) != 0)
+        throw FileError(step_failed(step, errno));
+    if (int err = out.close())
+        throw FileError(step_failed(step, err));
+    // A hard link fails when the name is taken, so nothing that appeared meanwhile is replaced either.
+    if (::link(temporary.path.c_str(), path.c_str()) == 0)
+        return; // the guard removes the temporary name
+    const int err = errno;
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EXDEV && err != EMLINK && err != ENOSYS)
+        throw FileError(step_failed(step, err));
+    // File systems without hard links: rename after a check (a narrow window, but nothing better is portable).
+    if (is_taken(path))
+        throw FileError(step_failed(step, EEXIST));
+    if (::rename(temporary.path.c_str(), path.c_str()) != 0)
+        throw FileError(step_failed(step, errno));
     temporary.path.clear();
 }
 

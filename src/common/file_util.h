@@ -25,6 +25,11 @@ void create_folders(const std::filesystem::path& folder, const std::string& kind
 // so a failed write leaves the previous file whole. Throws FileError.
 void write_file_atomically(const std::filesystem::path& path, const std::string& content);
 
+// Creates `path` with `content` through a temporary file in the same folder that is flushed and then linked to
+// `path`, so that nothing that stands at `path` is ever replaced (the error says the name is taken) and a failed
+// write leaves nothing there. Throws FileError.
+void write_new_file_atomically(const std::filesystem::path& path, const std::string& content);
+
 // A fresh name, free at the moment of the call, for a temporary file beside `target`: hidden and plainly ours
 // (".quorvane-{pid}-{n}-{target name}.tmp", the target name shortened so the whole stays within file-name limits),
 // unique per call and per process. Our own leftovers older than an hour in that folder are removed first.

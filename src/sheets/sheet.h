@@ -36,9 +36,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a sheet from `file`, chosen by its ending: .xlsx (the first sheet, or the one named `sheet_name`), .csv
-// (comma), .txt and .tsv (tab); .xls is refused. Throws SheetError.
+// Reads a sheet from `file`, chosen by its ending: .xlsx (the first visible worksheet, or the one named
+// `sheet_name`), .csv (comma), .txt and .tsv (tab; a delimited file is one sheet named after the file and
+// `sheet_name` is not used); .xls, and an old binary workbook under any name, is refused. Throws SheetError.
 Sheet read_sheet(const std::filesystem::path& file, const std::string& sheet_name = {});
+
+// The names of the sheets `file` holds that read_sheet can read, in workbook order; a delimited text file has one,
+// named after the file. Throws SheetError.
+std::vector<std::string> sheet_names(const std::filesystem::path& file);
 
 // Column letters as Excel shows them: 0 -> "A", 25 -> "Z", 26 -> "AA".
 std::string column_name(std::size_t index);
