@@ -5,7 +5,7 @@
 #include "gui/project_tab.h"
 #include "gui/template_choice_dialog.h"
 #include "gui/variable_editor.h"
-#include "docx_fixture.h"
+#include "docx/docx_fixture.h"
 #include "gui_fixture.h"
 
 #include <QLabel>
