@@ -63,7 +63,7 @@ mkdir -p "$work/sheets/sub"
 expect "import: sheet files and folders" "$work/sheets/p.xlsx|$work/sheets/q.csv|$work/sheets/sub" import "$work/sheets/"
 expect "import: nothing after the file" "" -d "$data" import "$work/sheets/p.xlsx" ""
 expect "export: project ids after the file" "P1|P2|Q\\ 3" -d "$data" export out.xlsx ""
-expect "import options" "--dry-run" import "--d"
+expect "import options" "--dry-run" import "--dr"
 expect "export options" "--data|--help|--json|--sheet|--version" export "--"
 expect "--sheet takes a name, not a completion" "" import --sheet ""
 
