@@ -70,11 +70,9 @@ TEST_F(ProjectSheetTest, ExportOfAllOrTheSelectedProjects) {
     dialogs->shown.clear();
     tab->export_sheet();
     EXPECT_EQ(dialogs->choosers[1].caption, "导出项目表（所选 1 个项目）");
-    ASSERT_EQ(dialogs->shown.size(), 1u);
-    // The stand-in spreadsheet layer may not write .xlsx yet; either it wrote the file or it said why.
-    EXPECT_TRUE(dialogs->shown[0] == information_box("成功", "已导出 1 个项目到: " + sheet("one.xlsx")) ||
-                dialogs->shown[0].text.startsWith("导出项目表失败: "))
-        << dialogs->shown[0].text.toStdString();
+    EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box("成功", "已导出 1 个项目到: " + sheet("one.xlsx"))}));
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "one.xlsx"));
+    EXPECT_FALSE(fs::exists(dir.path() / "one"));
 }
 
 TEST_F(ProjectSheetTest, ImportPreviewNoKeepsTheTableYesImportsAndRefreshesTheTabs) {
