@@ -92,6 +92,13 @@ int run_import(const fs::path& dir) {
     auto start = std::chrono::steady_clock::now();
     app::DocumentGenerator core((dir / "import").string(), in, out);
     const double load = seconds_since(start);
+    // The two halves of plan_project_import apart: the spreadsheet layer's read, then the import rules.
+    start = std::chrono::steady_clock::now();
+    const sheets::Sheet sheet = sheets::read_sheet(dir / "import" / "sheet.xlsx");
+    const double read = seconds_since(start);
+    start = std::chrono::steady_clock::now();
+    const projects::ImportPlan rules = projects::plan_import(core.projects, sheet, "2026-12-14 09:00:00");
+    const double ruled = seconds_since(start);
     start = std::chrono::steady_clock::now();
     const projects::ImportPlan plan = core.plan_project_import((dir / "import" / "sheet.xlsx").string());
     const double planned = seconds_since(start);
@@ -106,9 +113,10 @@ int run_import(const fs::path& dir) {
     const projects::SaveOutcome saved = core.apply_project_import(plan);
     const double applied = seconds_since(start);
     std::printf("import: %s; %zu preview lines\n", projects::import_summary(plan).c_str(), lines.size());
-    std::printf("  load 5,000 projects %.3f s, read + plan 10,000x30 sheet %.3f s, preview lines %.3f s, "
-                "apply + write projects.json %.3f s (%s)\n",
-                load, planned, listed, applied, saved ? "saved" : saved.message.c_str());
+    std::printf("  load 5,000 projects %.3f s; read + plan 10,000x30 sheet %.3f s (read alone %.3f s, rules alone "
+                "%.3f s, %zu changes); preview lines %.3f s; apply + write projects.json %.3f s (%s)\n",
+                load, planned, read, ruled, rules.projects.size(), listed, applied,
+                saved ? "saved" : saved.message.c_str());
     return saved ? 0 : 1;
 }
 
