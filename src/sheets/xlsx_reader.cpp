@@ -8,9 +8,12 @@
 #include <pugixml.hpp>
 #include <unicode/utf8.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -321,8 +324,11 @@ Cell Workbook::cell_value(pugi::xml_node c, std::string_view ref) const {
             return {"", CellNote::formula_without_value};
         return {decode_excel_escapes(v.child_value()), CellNote::none};
     }
-    if (type == "e")
+    if (type == "e") {
+        if (has_formula && !v)
+            return {"", CellNote::formula_without_value};
         return {v.child_value(), CellNote::error_value};
+    }
     const std::string_view text = v.child_value();
     if (!v || text.empty())
         return {"", has_formula ? CellNote::formula_without_value : CellNote::none};

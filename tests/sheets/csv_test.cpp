@@ -51,6 +51,7 @@ TEST(DelimitedText, ReadsEveryEncodingAndQuotingExcelAndWpsWrite) {
         const sheets::Sheet sheet = sheets::read_sheet(dir / c.file);
         EXPECT_EQ(texts(sheet), c.rows);
         EXPECT_EQ(sheet.name, "t");
+        EXPECT_EQ(sheets::sheet_names(dir / c.file), std::vector<std::string>{"t"});
         for (const auto& row : sheet.rows)
             for (const auto& cell : row)
                 EXPECT_EQ(cell.note, sheets::CellNote::none);

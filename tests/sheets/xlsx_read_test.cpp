@@ -132,7 +132,7 @@ TEST(XlsxRead, PartsAreFoundThroughRelationshipsAndEveryCellKindIsRead) {
          "<c r=\"B7\"><f>1+1</f><v>2</v></c><c r=\"C7\"><f>1+1</f></c>"
          "<c r=\"D7\" t=\"e\"><f>NA()</f><v>#N/A</v></c><c r=\"E7\" t=\"b\"><v>0</v></c>"
          "<c r=\"F7\" s=\"1\"/><c r=\"G7\" t=\"str\"><f>\"\"</f><v></v></c>"
-         "<c r=\"H7\" t=\"d\" s=\"1\"><v>2026-03-01T00:00:00</v></c></row>"
+         "<c r=\"H7\" t=\"d\" s=\"1\"><v>2026-03-01T00:00:00</v></c><c r=\"I7\" t=\"e\"><f>X()</f></c></row>"
          "<row r=\"9\"><c r=\"XFD9\" s=\"1\"/></row>",
          ""},
         {"第三", "<row r=\"2\"><c r=\"B2\"><v>1E+16</v></c></row>", ""},
@@ -158,9 +158,10 @@ TEST(XlsxRead, PartsAreFoundThroughRelationshipsAndEveryCellKindIsRead) {
                          {"FALSE", "E7", "FALSE"},
                          {"style only", "F7", ""},
                          {"formula with an empty text result", "G7", ""},
-                         {"date cell in ISO form", "H7", "2026年3月1日"}});
+                         {"date cell in ISO form", "H7", "2026年3月1日"},
+                         {"error formula without a cached value", "I7", "", CellNote::formula_without_value}});
     EXPECT_EQ(sheet.rows.size(), 7u) << "cells that only carry a style make no rows";
-    EXPECT_EQ(sheet.rows[6].size(), 8u) << "nor columns";
+    EXPECT_EQ(sheet.rows[6].size(), 9u) << "nor columns";
     EXPECT_TRUE(sheet.rows[2].empty());
 
     expect_cells(sheets::read_sheet(dir / "hand.xlsx", "第三"),
