@@ -63,16 +63,19 @@ void ProjectTab::init_ui() {
     buttons->addWidget(edit_project_button_);
     buttons->addWidget(delete_project_button_);
     left->addLayout(buttons);
-    auto* sheet_buttons = new QHBoxLayout;
+    // Two to a row, so the list column stays as narrow as its three project buttons.
+    auto* sheet_buttons = new QGridLayout;
     import_sheet_button_ = new QPushButton("导入项目表...");
     import_sheet_button_->setObjectName("import_sheet_button");
     export_sheet_button_ = new QPushButton("导出项目表...");
     export_sheet_button_->setObjectName("export_sheet_button");
     fill_in_sheet_button_ = new QPushButton("导出填写表...");
     fill_in_sheet_button_->setObjectName("fill_in_sheet_button");
+    int placed = 0;
     for (QPushButton* button : {import_sheet_button_, export_sheet_button_, fill_in_sheet_button_}) {
         fit_button_to_label(button);
-        sheet_buttons->addWidget(button);
+        sheet_buttons->addWidget(button, placed / 2, placed % 2);
+        ++placed;
     }
     left->addLayout(sheet_buttons);
 
