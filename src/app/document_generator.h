@@ -4,7 +4,9 @@
 #include "common/result.h"
 #include "generation/document_generation.h"
 #include "generation/template_inspection.h"
+#include "projects/project_import.h"
 #include "projects/project_store.h"
+#include "projects/variable_sync.h"
 #include "template_library/template_folder.h"
 
 #include <nlohmann/json.hpp>
@@ -95,6 +97,29 @@ public:
     // Replaces a project's variable map and carries the changes over to every other project; asks nothing, prints
     // only a failed save; returns Saved, NoSuchProject or WriteFailed with its message.
     projects::SaveOutcome update_variables(const std::string& project_id, const nlohmann::ordered_json& variables);
+    // Replaces a project's variable map and nothing else: no other project changes. Asks nothing, prints only a
+    // failed save.
+    projects::SaveOutcome update_own_variables(const std::string& project_id, const nlohmann::ordered_json& variables);
+    // What update_variables would overwrite or remove in other projects for this new map; empty when it would only
+    // add names they lack or write values they hold (or the project is unknown). Asks and prints nothing.
+    std::vector<projects::Overwrite> variable_overwrites(const std::string& project_id,
+                                                         const nlohmann::ordered_json& variables) const;
+
+    // Project sheets (.xlsx, .csv, .txt, .tsv).
+    // Reads a sheet (the first, or the one named) and plans its import into the table without changing anything;
+    // a file that cannot be read gives a plan whose `failure` says why. Asks and prints nothing.
+    projects::ImportPlan plan_project_import(const std::string& file, const std::string& sheet_name = {});
+    // Applies a plan made by plan_project_import on the present table and writes projects.json once; a failed write
+    // leaves the table as it was. Asks nothing, prints only a failed save.
+    projects::SaveOutcome apply_project_import(const projects::ImportPlan& plan);
+    // Writes the projects (every one when `project_ids` is empty) as a sheet that imports back unchanged; never
+    // replaces an existing file unless `replace_existing`. Returns (true, file) or (false, "导出项目表失败: ...").
+    Result export_projects(const std::string& file, const std::vector<std::string>& project_ids = {},
+                           bool replace_existing = false, const std::string& sheet_name = {});
+    // Writes a sheet to fill in: the projects' fields and, as variable columns, the placeholder names the templates
+    // hold, with each project's known values and empty cells elsewhere. Returns (true, file) or (false, message).
+    Result export_fill_in_sheet(const std::string& file, const std::vector<std::string>& project_ids,
+                                const std::vector<std::string>& template_names, bool replace_existing = false);
 
     // Templates.
     // Scans the template folder (creating it when missing); asks nothing, prints a line when it cannot be listed;

@@ -36,6 +36,8 @@ void MainWindow::init_ui() {
     tabs_->addTab(project_tab_, "项目管理");
     tabs_->addTab(generate_tab_, "文档生成");
     tabs_->setCurrentIndex(0);
+    // An import changes projects every tab lists.
+    connect(project_tab_, &ProjectTab::projects_imported, this, [this] { generate_tab_->update_ui(); });
 
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
@@ -67,5 +69,6 @@ void MainWindow::refresh_all() {
     template_tab_->update_ui();
     project_tab_->update_ui();
     generate_tab_->update_ui();
+    project_tab_->reload_shown_project();
     statusBar()->showMessage("所有内容已刷新");
 }

@@ -79,6 +79,8 @@ void VariableEditor::init_ui() {
 void VariableEditor::clear() {
     variable_table_->setRowCount(0);
     project_id_.reset();
+    loaded_ = ordered_json::object();
+    loaded_rows_ = ordered_json::object();
 }
 
 void VariableEditor::set_variables(const ordered_json& variables, const std::string& project_id) {
@@ -88,6 +90,8 @@ void VariableEditor::set_variables(const ordered_json& variables, const std::str
         return;
     for (auto it = variables.begin(); it != variables.end(); ++it)
         add_row(to_qt(it.key()), to_qt(projects::value_text(*it)));
+    loaded_ = variables;
+    loaded_rows_ = rows_map();
 }
 
 void VariableEditor::add_row(const QString& key, const QString& value) {
@@ -204,11 +208,7 @@ void VariableEditor::import_text(const std::string& clipboard_text) {
     }
 }
 
-void VariableEditor::save_variables() {
-    if (!project_id_) {
-        dialogs_.warning(this, "警告", "请先选择一个项目");
-        return;
-    }
+ordered_json VariableEditor::rows_map() const {
     std::vector<projects::VariableRow> rows;
     for (int row = 0; row < variable_table_->rowCount(); ++row) {
         const QTableWidgetItem* name_item = variable_table_->item(row, 0);
@@ -216,8 +216,47 @@ void VariableEditor::save_variables() {
         if (name_item && value_item)
             rows.emplace_back(to_std(name_item->text()), to_std(value_item->text()));
     }
-    const projects::SaveOutcome outcome =
-        parent_.document_generator().update_variables(*project_id_, projects::variables_from_rows(rows));
+    return projects::variables_from_rows(rows);
+}
+
+bool VariableEditor::has_unsaved_edits() const {
+    return project_id_ && rows_map() != loaded_rows_;
+}
+
+namespace {
+
+constexpr int kOwnOnly = 0;
+constexpr int kSyncAll = 1;
+constexpr int kCancel = 2;
+
+QString overwrite_question(const std::vector<projects::Overwrite>& overwrites) {
+    constexpr std::size_t kShown = 10;
+    QString text = "保存后，以下变量将同步到其他项目，并覆盖或删除这些项目中不同的值：";
+    for (std::size_t i = 0; i < overwrites.size() && i < kShown; ++i)
+        text += "\n" + to_qt(overwrites[i].name) + QString(": %1 个项目").arg(overwrites[i].projects);
+    if (overwrites.size() > kShown)
+        text += QString("\n等 %1 个变量").arg(overwrites.size());
+    return text;
+}
+
+} // namespace
+
+void VariableEditor::save_variables() {
+    if (!project_id_) {
+        dialogs_.warning(this, "警告", "请先选择一个项目");
+        return;
+    }
+    const ordered_json variables = rows_map();
+    app::DocumentGenerator& core = parent_.document_generator();
+    // Carrying the changes over is asked for only when it would change a value another project holds.
+    int answer = kSyncAll;
+    if (const auto overwrites = core.variable_overwrites(*project_id_, variables); !overwrites.empty())
+        answer = dialogs_.choice(this, "同步变量", overwrite_question(overwrites),
+                                 {"仅保存本项目", "同步到所有项目", "取消"}, kOwnOnly, kCancel);
+    if (answer != kOwnOnly && answer != kSyncAll)
+        return;
+    const projects::SaveOutcome outcome = answer == kOwnOnly ? core.update_own_variables(*project_id_, variables)
+                                                             : core.update_variables(*project_id_, variables);
     if (!outcome) {
         // A failed write leaves the previous table in memory; its message says why.
         dialogs_.warning(this, "错误",
@@ -225,8 +264,11 @@ void VariableEditor::save_variables() {
                                                                                 : to_qt(outcome.message));
         return;
     }
+    loaded_ = variables;
+    loaded_rows_ = variables;
     parent_.update_ui();
-    dialogs_.information(this, "成功", "变量保存成功并已自动同步到所有项目");
+    dialogs_.information(this, "成功",
+                         answer == kOwnOnly ? "变量已保存（仅本项目）" : "变量保存成功并已自动同步到所有项目");
     _update_status("变量保存成功");
 }
 
@@ -243,6 +285,23 @@ void VariableEditor::refresh_variables() {
     const std::string id = *project_id_;
     set_variables(projects::record_variables(*record), id);
     _update_status("变量已刷新");
+}
+
+void VariableEditor::reload_from_table() {
+    if (!project_id_)
+        return;
+    const ordered_json* record = parent_.document_generator().projects.find(*project_id_);
+    if (record && projects::record_variables(*record) == loaded_)
+        return;
+    if (has_unsaved_edits() &&
+        !dialogs_.question(this, "刷新变量", "项目变量有未保存的修改，是否放弃修改并重新加载？", QMessageBox::No))
+        return;
+    if (!record) {
+        clear();
+        return;
+    }
+    const std::string id = *project_id_;
+    set_variables(projects::record_variables(*record), id);
 }
 
 void VariableEditor::_update_status(const QString& message) {

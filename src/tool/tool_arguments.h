@@ -6,7 +6,7 @@
 
 namespace tool {
 
-enum class Command { None, List, Check, Generate };
+enum class Command { None, List, Check, Generate, Export, Import };
 
 // What the command line asks for, after getopt-style parsing.
 struct Invocation {
@@ -26,6 +26,12 @@ struct Invocation {
     // check: the project id and the template name.
     std::string check_project;
     std::string check_template;
+    // export and import: the sheet file; export's further operands are project ids (every project when none).
+    std::string sheet_file;
+    std::vector<std::string> export_projects;
+    // --sheet: the sheet read by import, or the name of the sheet export writes.
+    std::optional<std::string> sheet_name;
+    bool dry_run = false;
 };
 
 // The invocation, or a one-line usage error (without the program name) in `error`.

@@ -1,7 +1,10 @@
 #include "tool/tool_main.h"
 
 #include "app/document_generator.h"
+#include "app/startup.h"
 #include "app/user_data.h"
+#include "common/folder_lock.h"
+#include "projects/json_store.h"
 #include "generation/pdf_export.h"
 #include "tool/help_texts.h"
 #include "tool/tool_arguments.h"
@@ -137,6 +140,95 @@ int generate(app::DocumentGenerator& core, const Invocation& inv, std::ostream& 
     return failed ? kSomeFailed : kAllWell;
 }
 
+int export_sheet(app::DocumentGenerator& core, const Invocation& inv, std::ostream& out, std::ostream& err) {
+    for (const std::string& id : inv.export_projects)
+        if (auto refusal = core.unknown_project(id)) {
+            err << kProgram << *refusal << std::endl;
+            return kUsageError;
+        }
+    std::error_code ec;
+    if (fs::symlink_status(inv.sheet_file, ec).type() != fs::file_type::not_found) {
+        err << kProgram << "文件已存在，不会覆盖: " << inv.sheet_file << std::endl;
+        return kUsageError;
+    }
+    const Result result = core.export_projects(inv.sheet_file, inv.export_projects, false, inv.sheet_name.value_or(""));
+    if (!result.first) {
+        err << kProgram << result.second << std::endl;
+        return kSomeFailed;
+    }
+    const std::size_t count = inv.export_projects.empty() ? core.projects.size() : inv.export_projects.size();
+    if (inv.json) {
+        ordered_json line = ordered_json::object();
+        line["path"] = inv.sheet_file;
+        line["projects"] = count;
+        out << projects::dump_store_json(line, -1) << std::endl;
+    } else {
+        out << inv.sheet_file << std::endl;
+    }
+    return kAllWell;
+}
+
+// Plans the import and, without --dry-run, writes it under the data folder's lock, which keeps a running window
+// from holding a table that the import would silently overwrite (or the import one the window would).
+int import_sheet(const std::string& dir, const Invocation& inv, std::ostream& out, std::ostream& err) {
+    std::optional<fileutil::FolderLock> lock;
+    if (!inv.dry_run) {
+        try {
+            lock = fileutil::FolderLock::try_lock(dir);
+        } catch (const std::exception& e) {
+            err << kProgram << "警告: 无法锁定数据文件夹: " << e.what() << std::endl;
+        }
+        if (lock && lock->outcome() == fileutil::FolderLock::Outcome::HeldElsewhere) {
+            err << kProgram << app::already_running_text(dir) << "，请关闭后再导入，或加 --dry-run 只查看" << std::endl;
+            return kUsageError;
+        }
+        if (lock && lock->outcome() == fileutil::FolderLock::Outcome::Failed)
+            err << kProgram << "警告: 无法锁定数据文件夹 '" << dir << "': " << lock->reason() << std::endl;
+    }
+    std::istringstream no_input;
+    std::ostream silent(nullptr);
+    app::DocumentGenerator core(dir, no_input, silent, fileutil::system_clock(),
+                                inv.dry_run ? app::DocumentGenerator::StoreAccess::ReadOnly
+                                            : app::DocumentGenerator::StoreAccess::ReadWrite);
+    const std::vector<std::string> problems = core.load_problems();
+    if (!problems.empty()) {
+        err << kProgram << "无法读取应用数据: " << problems.front() << std::endl;
+        return kUsageError;
+    }
+    const projects::ImportPlan plan = core.plan_project_import(inv.sheet_file, inv.sheet_name.value_or(""));
+    if (plan.failure) {
+        err << kProgram << *plan.failure << std::endl;
+        return kSomeFailed;
+    }
+    bool written = false;
+    if (!inv.dry_run && plan.has_changes()) {
+        const projects::SaveOutcome saved = core.apply_project_import(plan);
+        if (!saved) {
+            err << kProgram << "导入失败，项目表未改变: " << saved.message << std::endl;
+            return kSomeFailed;
+        }
+        written = true;
+    }
+    if (inv.json) {
+        ordered_json json = ordered_json::object();
+        json["file"] = inv.sheet_file;
+        json["dry_run"] = inv.dry_run;
+        json["written"] = written;
+        json.update(projects::import_json(plan));
+        out << projects::dump_store_json(json, -1) << std::endl;
+        return kAllWell;
+    }
+    out << projects::import_summary(plan) << '\n';
+    for (const std::string& line : projects::import_lines(plan))
+        out << line << '\n';
+    if (written)
+        out << "已导入，项目表已保存" << '\n';
+    else if (inv.dry_run && plan.has_changes())
+        out << "(--dry-run: 未写入任何文件)" << '\n';
+    out << std::flush;
+    return kAllWell;
+}
+
 } // namespace
 
 int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool err_is_terminal) {
@@ -166,6 +258,8 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
     } else {
         dir = app::locate_app_dir().folder.string();
     }
+    if (inv.command == Command::Import)
+        return import_sheet(dir, inv, out, err);
     std::istringstream no_input;
     std::ostream silent(nullptr);
     app::DocumentGenerator core(dir, no_input, silent, fileutil::system_clock(),
@@ -185,6 +279,9 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
         return check(core, inv, out, err);
     case Command::Generate:
         return generate(core, inv, out, err, err_is_terminal);
+    case Command::Export:
+        return export_sheet(core, inv, out, err);
+    case Command::Import:
     case Command::None:
         break;
     }

@@ -40,6 +40,11 @@ public:
     }
     QString existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
     QStringList open_file_names(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString open_file_name(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    int choice(QWidget*, const QString&, const QString&, const QStringList&, int default_index, int) override {
+        return default_index;
+    }
     int run_modal(QDialog&) override { return QDialog::Rejected; }
     void show_dialog(QDialog& dialog) override {
         if (on_dialog)

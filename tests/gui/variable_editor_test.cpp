@@ -236,8 +236,12 @@ TEST_F(VariableEditorTest, SaveStoresTheMapAndCarriesChangesToEveryProject) {
     tab->project_list()->setCurrentRow(1);
     QString status_while_box;
     dialogs->on_show = [&](const ShownMessage&) { status_while_box = status(); };
+    // B goes from p2 too, so the editor asks first; the answer carries the changes over.
+    dialogs->choice_answers = {1};
     QTest::mouseClick(button("save_button"), Qt::LeftButton);
 
+    ASSERT_EQ(dialogs->choices.size(), 1u);
+    EXPECT_EQ(dialogs->choices[0].text, "保存后，以下变量将同步到其他项目，并覆盖或删除这些项目中不同的值：\nB: 1 个项目");
     EXPECT_EQ(dialogs->shown,
               std::vector<ShownMessage>({information_box("成功", "变量保存成功并已自动同步到所有项目")}));
     EXPECT_NE(status_while_box, "变量保存成功");
@@ -254,6 +258,7 @@ TEST_F(VariableEditorTest, SaveStoresTheMapAndCarriesChangesToEveryProject) {
 TEST_F(VariableEditorTest, ClearedValueRemovesTheVariableEverywhere) {
     load(0);
     table->item(1, 1)->setText("");
+    dialogs->choice_answers = {1};
     editor->save_variables();
     EXPECT_EQ(read_projects_file()["p1"]["variables"], map_of({{"A", "1"}}));
     EXPECT_EQ(read_projects_file()["p2"]["variables"], map_of({{"X", "9"}}));

@@ -92,7 +92,7 @@ TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
                    {"help despite a missing data folder", {"-d", "nowhere", "list", "-h"}, 0, list_help, ""},
                    {"--version", {"--version"}, 0, tool::version_text(), ""},
                    {"-V", {"-V"}, 0, tool::version_text(), ""},
-                   {"no command", {}, 1, "", usage_error("缺少命令 (list、check、generate)")},
+                   {"no command", {}, 1, "", usage_error("缺少命令 (list、check、generate、export、import)")},
                    {"unknown command", {"make"}, 1, "", usage_error("未知命令 'make'")},
                    {"unknown long option", {"list", "--bogus"}, 1, "", usage_error("未知选项 --bogus")},
                    {"unknown short option", {"-x", "list"}, 1, "", usage_error("未知选项 -x")},
