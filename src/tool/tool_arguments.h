@@ -6,7 +6,7 @@
 
 namespace tool {
 
-enum class Command { None, List, Check, Generate };
+enum class Command { None, List, Check, Generate, Tidy };
 
 // What the command line asks for, after getopt-style parsing.
 struct Invocation {
@@ -26,6 +26,8 @@ struct Invocation {
     // check: the project id and the template name.
     std::string check_project;
     std::string check_template;
+    // tidy: the template name.
+    std::string tidy_template;
 };
 
 // The invocation, or a one-line usage error (without the program name) in `error`.
