@@ -1,5 +1,6 @@
 #include "app/document_generator.h"
 #include "common/file_util.h"
+#include "common/system_error_text.h"
 #include "generation/output_files.h"
 #include "generation/template_names.h"
 

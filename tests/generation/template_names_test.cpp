@@ -122,6 +122,7 @@ TEST(SplitNames, JoinsWhatDiffersOnlyInvisiblyAndRefusesTheRest) {
         EXPECT_STREQ(found[0].place, "正文");
         EXPECT_TRUE(found[0].filled);
 
+        const std::string text_before = docx::RunLayout(opened.document->paragraphs().front()).text();
         const generation::TidyReport report = generation::join_split_names(*opened.document, search);
         EXPECT_EQ(report.joined.size(), c.verdict == RunJoin::joinable ? 1u : 0u);
         const bool refused = c.verdict != RunJoin::joinable && c.verdict != RunJoin::single_run;
@@ -130,9 +131,8 @@ TEST(SplitNames, JoinsWhatDiffersOnlyInvisiblyAndRefusesTheRest) {
         const std::string xml = opened.document->main_part().serialize();
         EXPECT_NE(xml.find(c.after), std::string::npos) << xml;
         EXPECT_EQ(count(xml, "<w:r>") + count(xml, "<w:r "), c.runs_after) << xml;
-        // Refused or not, the text reads the same.
-        EXPECT_EQ(opened.document->paragraphs().front().text(),
-                  docx::RunLayout(opened.document->paragraphs().front()).text());
+        // Joined or not, the text reads the same.
+        EXPECT_EQ(docx::RunLayout(opened.document->paragraphs().front()).text(), text_before);
     }
 }
 
@@ -205,7 +205,7 @@ TEST(SplitNames, AfterTidyingGenerationFillsEachJoinedNameInItsRun) {
     EXPECT_NE(body.find(run("金额120万")), std::string::npos) << body;
     EXPECT_NE(body.find(run("元")), std::string::npos) << body;
     EXPECT_NE(body.find(run("李四", "<w:i/>")), std::string::npos) << body;
-    const std::string header = tidy.xml_part("word/header1.xml").serialize();
+    const std::string header = tidy.xml_part("word/headerrH1.xml").serialize();
     EXPECT_NE(header.find(run("华东建设", "<w:u w:val=\"single\"/>")), std::string::npos) << header;
 
     // Entries the tidy did not touch are copied byte for byte.
@@ -215,7 +215,7 @@ TEST(SplitNames, AfterTidyingGenerationFillsEachJoinedNameInItsRun) {
     for (std::size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(before[i].name);
         EXPECT_EQ(before[i].name, after[i].name);
-        if (before[i].name != "word/document.xml" && before[i].name != "word/header1.xml")
+        if (before[i].name != "word/document.xml" && before[i].name != "word/headerrH1.xml")
             EXPECT_EQ(before[i].compressed, after[i].compressed);
     }
 
@@ -226,6 +226,60 @@ TEST(SplitNames, AfterTidyingGenerationFillsEachJoinedNameInItsRun) {
     const std::string text = testing_support::converted(opened.dir / "txt", opened.dir / "tidy.docx", ".txt");
     EXPECT_NE(text.find("甲方：{{客户名称}}"), std::string::npos) << text;
     EXPECT_NE(text.find("金额【合同金额】元"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+TEST(SplitNames, RealWordDocumentsSplitBySpellCheckAndRsids) {
+    const fs::path corpus = fs::path(QUORVANE_SHARED_DIR) / "corpus";
+    struct Case {
+        const char* file;
+        generation::VariableMap variables; // names in places generation fills
+        std::size_t joined;                // every story, text boxes and footers included
+    };
+    const Case cases[] = {
+        {"dxt-tag-example.docx", {{"{last_name}", "王"}, {"{first_name}", "小明"}, {"{phone}", "010-1234"}}, 9},
+        {"dxt-angular-example.docx",
+         {{"{person.first_name}", "小明"}, {"{person.last_name}", "王"}, {"{phone}", "010-1234"}},
+         5},
+        {"dxt-office365.docx", {{"{test}", "值一"}, {"{test2}", "值二"}}, 2},
+    };
+    testing_support::TempDir dir;
+    std::vector<fs::path> tidied;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!fs::exists(corpus / c.file))
+            GTEST_SKIP() << "corpus not found: " << corpus;
+        docx::Document document = docx::Document::open(corpus / c.file);
+        generation::NameSearch search{{}, true};
+        for (const auto& v : c.variables)
+            search.names.push_back(v.first);
+        const generation::TidyReport report = generation::join_split_names(document, search);
+        EXPECT_EQ(report.joined.size(), c.joined);
+        EXPECT_TRUE(report.not_joined.empty());
+        tidied.push_back(dir / c.file);
+        document.save(tidied.back());
+
+        // The check finds nothing left to join, and generation replaces every name in place.
+        const generation::InspectionReport check = generation::inspect_template(tidied.back(), c.variables);
+        EXPECT_FALSE(check.has_joinable_split());
+        EXPECT_TRUE(check.names_left.empty());
+        for (const generation::VariableUse& use : check.variables)
+            EXPECT_GT(use.total, 0u) << use.name;
+        const generation::InspectionReport before = generation::inspect_template(corpus / c.file, c.variables);
+        EXPECT_TRUE(before.has_joinable_split());
+    }
+    if (!testing_support::have_tool("soffice"))
+        GTEST_SKIP() << "soffice not installed";
+    ASSERT_TRUE(testing_support::libreoffice_convert(tidied, "txt:Text", dir / "txt", dir.path()));
+    for (const fs::path& file : tidied) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string text = testing_support::converted(dir / "txt", file, ".txt");
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(text.find("{"), std::string::npos);
+    }
 }
 
 } // namespace
