@@ -43,13 +43,13 @@ TemplateTidy DocumentGenerator::tidy_template(const std::string& template_name) 
             return tidy;
         }
         const std::string stem = template_path.stem().u8string();
-        const fs::path written = generation::write_new_file(
-            template_path.parent_path(), stem + "_整理.docx",
-            [&](const fs::path&, const fs::path& temporary) { document.save(temporary); });
+        const fs::path written =
+            generation::write_new_file(template_path.parent_path(), stem + "_整理.docx",
+                                       [&](const fs::path&, const fs::path& temporary) { document.save(temporary); });
         tidy.new_template = written.filename().u8string();
         tidy.result = {true, "已合并 " + std::to_string(joined) + " 处被拆分的变量名；" +
-                                 std::to_string(tidy.report.format_refusals()) + " 处因格式不同未合并；新模板已保存为 “" +
-                                 tidy.new_template + "”"};
+                                 std::to_string(tidy.report.format_refusals()) +
+                                 " 处因格式不同未合并；新模板已保存为 “" + tidy.new_template + "”"};
     } catch (const std::exception& e) {
         tidy.new_template.clear();
         tidy.result = {false, "整理模板失败: " + fileutil::describe_error(e)};

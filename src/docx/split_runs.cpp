@@ -237,8 +237,8 @@ RunJoin RunLayout::check(std::size_t begin, std::size_t end) const {
             const RunJoin a = container_reason(w, spans_[first].run, paragraph_.node());
             const RunJoin b = container_reason(w, run, paragraph_.node());
             return a == RunJoin::hyperlink || b == RunJoin::hyperlink ? RunJoin::hyperlink
-                   : a == RunJoin::field || b == RunJoin::field      ? RunJoin::field
-                                                                     : RunJoin::other;
+                   : a == RunJoin::field || b == RunJoin::field       ? RunJoin::field
+                                                                      : RunJoin::other;
         }
         if (is_field_run(w, run))
             return RunJoin::field;

@@ -78,8 +78,7 @@ private:
 };
 
 // Walks every paragraph's names; `act` decides each occurrence's verdict (check or join).
-template <class Act>
-void walk(docx::Document& document, const NameSearch& search, Act act) {
+template <class Act> void walk(docx::Document& document, const NameSearch& search, Act act) {
     const Places places(document);
     for (const docx::StoryParagraph& p : docx::story_paragraphs(document)) {
         docx::RunLayout layout(p.paragraph);

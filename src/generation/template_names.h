@@ -14,8 +14,8 @@ namespace generation {
 struct NameOccurrence {
     std::string name;
     const char* place_key = ""; // "body", "table", "header", "footer", "textbox", "footnote" ...
-    const char* place = "";     // the place as the window shows it: 正文, 表格, 页眉, 页脚, 文本框或图形, 脚注 ...
-    bool filled = false;        // generation fills the paragraph it sits in
+    const char* place = ""; // the place as the window shows it: 正文, 表格, 页眉, 页脚, 文本框或图形, 脚注 ...
+    bool filled = false; // generation fills the paragraph it sits in
     // single_run when one run holds it whole; otherwise what joining its pieces meets, or joinable.
     docx::RunJoin split = docx::RunJoin::single_run;
     std::string part;    // the package part, e.g. "word/document.xml"

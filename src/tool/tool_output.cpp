@@ -110,13 +110,15 @@ std::string tidy_text(const app::TemplateTidy& tidy) {
 }
 
 std::string tidy_json(const std::string& template_name, const app::TemplateTidy& tidy) {
-    ordered_json object = {{"template", template_name},
-                           {"message", tidy.result.second},
-                           {"new_template", tidy.new_template.empty() ? ordered_json() : ordered_json(tidy.new_template)},
-                           {"joined", ordered_json::array()},
-                           {"not_joined", ordered_json::array()}};
+    ordered_json object = {
+        {"template", template_name},
+        {"message", tidy.result.second},
+        {"new_template", tidy.new_template.empty() ? ordered_json() : ordered_json(tidy.new_template)},
+        {"joined", ordered_json::array()},
+        {"not_joined", ordered_json::array()}};
     for (const generation::NameOccurrence& o : tidy.report.joined)
-        object["joined"].push_back({{"name", o.name}, {"place", o.place_key}, {"part", o.part}, {"context", o.context}});
+        object["joined"].push_back(
+            {{"name", o.name}, {"place", o.place_key}, {"part", o.part}, {"context", o.context}});
     for (const generation::NameOccurrence& o : tidy.report.not_joined)
         object["not_joined"].push_back({{"name", o.name},
                                         {"place", o.place_key},

@@ -1,7 +1,7 @@
 #include "generation/template_names.h"
 
-#include "docx/docx_fixture.h"
 #include "docx/document.h"
+#include "docx/docx_fixture.h"
 #include "generation/document_fill.h"
 #include "generation/template_inspection.h"
 #include "support/libreoffice.h"
@@ -20,8 +20,8 @@ using docx::RunJoin;
 const std::string kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string run(const std::string& text, const std::string& properties = "", const std::string& attributes = "") {
-    return "<w:r" + attributes + ">" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") +
-           "<w:t>" + text + "</w:t></w:r>";
+    return "<w:r" + attributes + ">" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") + "<w:t>" +
+           text + "</w:t></w:r>";
 }
 
 std::string para(const std::string& inner) {
@@ -46,7 +46,8 @@ std::vector<fixture::Entry> package(const std::string& body, const std::vector<f
             e.content.insert(e.content.rfind("</Relationships>"),
                              "<Relationship Id=\"rFn\" Type=\"" + kRels + "footnotes\" Target=\"footnotes.xml\"/>");
     entries.push_back({"word/footnotes.xml", fixture::kDeclaration + "<w:footnotes " + fixture::kNamespaces +
-                                                 "><w:footnote w:id=\"1\">" + footnote + "</w:footnote></w:footnotes>"});
+                                                 "><w:footnote w:id=\"1\">" + footnote +
+                                                 "</w:footnote></w:footnotes>"});
     return entries;
 }
 
@@ -69,46 +70,93 @@ TEST(SplitNames, JoinsWhatDiffersOnlyInvisiblyAndRefusesTheRest) {
         std::string paragraph;
         std::vector<std::string> names;
         RunJoin verdict;
-        std::string name;      // the occurrence found
-        std::string after;     // a piece of document.xml after tidying
-        int runs_after;        // runs in the body after tidying
+        std::string name;  // the occurrence found
+        std::string after; // a piece of document.xml after tidying
+        int runs_after;    // runs in the body after tidying
     };
     const std::string field = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText>"
                               "</w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar "
                               "w:fldCharType=\"end\"/></w:r>";
     const Case cases[] = {
         {"spell-check marks and a language between bracket pieces",
-         para(run("{{甲", kBold) + kSpellStart + run("方}}", kBold + "<w:lang w:val=\"en-US\"/>") + kSpellEnd), {},
-         RunJoin::joinable, "{{甲方}}", run("{{甲方}}", kBold), 1},
+         para(run("{{甲", kBold) + kSpellStart + run("方}}", kBold + "<w:lang w:val=\"en-US\"/>") + kSpellEnd),
+         {},
+         RunJoin::joinable,
+         "{{甲方}}",
+         run("{{甲方}}", kBold),
+         1},
         {"rsid attributes, noProof and the font hint differ",
          para(run("合同【客户", "<w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"24\"/>", " w:rsidR=\"00A1\"") +
               run("名称】签字", "<w:noProof/><w:sz w:val=\"24\"/>", " w:rsidR=\"00B2\" w:rsidRPr=\"00B2\"")),
-         {}, RunJoin::joinable, "【客户名称】",
-         run("合同【客户名称】", "<w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"24\"/>", " w:rsidR=\"00A1\""), 2},
+         {},
+         RunJoin::joinable,
+         "【客户名称】",
+         run("合同【客户名称】", "<w:rFonts w:hint=\"eastAsia\"/><w:sz w:val=\"24\"/>", " w:rsidR=\"00A1\""),
+         2},
         {"a _GoBack bookmark and an empty run between three pieces",
          para(run("${项") + "<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"0\"/>" +
               "<w:r><w:rPr><w:i/></w:rPr></w:r>" + run("目名") + run("称}")),
-         {}, RunJoin::joinable, "${项目名称}", run("${项目名称}"), 2},
+         {},
+         RunJoin::joinable,
+         "${项目名称}",
+         run("${项目名称}"),
+         2},
         {"a variable name without brackets, split by an edit",
-         para(run("甲方客户", "", " w:rsidR=\"1\"") + run("名称为", "", " w:rsidR=\"2\"")), {"客户名称"},
-         RunJoin::joinable, "客户名称", run("甲方客户名称", "", " w:rsidR=\"1\"") + run("为", "", " w:rsidR=\"2\""), 2},
-        {"half of the name bold", para(run("{{甲") + run("方}}", kBold)), {}, RunJoin::visible_difference,
-         "{{甲方}}", run("{{甲") + run("方}}", kBold), 2},
-        {"another colour", para(run("{{甲", "<w:color w:val=\"FF0000\"/>") + run("方}}")), {},
-         RunJoin::visible_difference, "{{甲方}}", run("方}}"), 2},
-        {"another size", para(run("{{甲", "<w:sz w:val=\"24\"/>") + run("方}}", "<w:sz w:val=\"28\"/>")), {},
-         RunJoin::visible_difference, "{{甲方}}", run("方}}", "<w:sz w:val=\"28\"/>"), 2},
-        {"a field between the pieces", para(run("{{甲") + field + run("方}}")), {}, RunJoin::field, "{{甲方}}",
-         run("{{甲"), 6},
+         para(run("甲方客户", "", " w:rsidR=\"1\"") + run("名称为", "", " w:rsidR=\"2\"")),
+         {"客户名称"},
+         RunJoin::joinable,
+         "客户名称",
+         run("甲方客户名称", "", " w:rsidR=\"1\"") + run("为", "", " w:rsidR=\"2\""),
+         2},
+        {"half of the name bold",
+         para(run("{{甲") + run("方}}", kBold)),
+         {},
+         RunJoin::visible_difference,
+         "{{甲方}}",
+         run("{{甲") + run("方}}", kBold),
+         2},
+        {"another colour",
+         para(run("{{甲", "<w:color w:val=\"FF0000\"/>") + run("方}}")),
+         {},
+         RunJoin::visible_difference,
+         "{{甲方}}",
+         run("方}}"),
+         2},
+        {"another size",
+         para(run("{{甲", "<w:sz w:val=\"24\"/>") + run("方}}", "<w:sz w:val=\"28\"/>")),
+         {},
+         RunJoin::visible_difference,
+         "{{甲方}}",
+         run("方}}", "<w:sz w:val=\"28\"/>"),
+         2},
+        {"a field between the pieces",
+         para(run("{{甲") + field + run("方}}")),
+         {},
+         RunJoin::field,
+         "{{甲方}}",
+         run("{{甲"),
+         6},
         {"a simple field holds a piece",
-         para(run("{{甲") + "<w:fldSimple w:instr=\" MERGEFIELD x \">" + run("方}}") + "</w:fldSimple>"), {},
-         RunJoin::field, "{{甲方}}", run("{{甲"), 2},
+         para(run("{{甲") + "<w:fldSimple w:instr=\" MERGEFIELD x \">" + run("方}}") + "</w:fldSimple>"),
+         {},
+         RunJoin::field,
+         "{{甲方}}",
+         run("{{甲"),
+         2},
         {"a hyperlink holds a piece",
-         para(run("{{甲") + "<w:hyperlink r:id=\"rX\">" + run("方}}") + "</w:hyperlink>"), {}, RunJoin::hyperlink,
-         "{{甲方}}", run("{{甲"), 2},
+         para(run("{{甲") + "<w:hyperlink r:id=\"rX\">" + run("方}}") + "</w:hyperlink>"),
+         {},
+         RunJoin::hyperlink,
+         "{{甲方}}",
+         run("{{甲"),
+         2},
         {"a hyperlink between the pieces",
          para(run("{{甲") + "<w:hyperlink r:id=\"rX\"><w:r><w:rPr><w:b/></w:rPr></w:r></w:hyperlink>" + run("方}}")),
-         {}, RunJoin::hyperlink, "{{甲方}}", run("{{甲"), 3},
+         {},
+         RunJoin::hyperlink,
+         "{{甲方}}",
+         run("{{甲"),
+         3},
         {"a name whole in one run", para(run("{{甲方}}")), {}, RunJoin::single_run, "{{甲方}}", run("{{甲方}}"), 1},
     };
     for (const Case& c : cases) {
@@ -143,8 +191,8 @@ TEST(SplitNames, EveryStoryIsTidiedAndNamedByItsPlace) {
         para(split) + "</w:txbxContent></wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict><v:textbox>" +
         "<w:txbxContent>" + para(split) + "</w:txbxContent></v:textbox></w:pict></mc:Fallback></mc:AlternateContent>" +
         "</w:r></w:p>";
-    const std::string nested = "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc>" + para(split) +
-                               "</w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>";
+    const std::string nested =
+        "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc>" + para(split) + "</w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>";
     const std::string body = para(split) + nested + text_box +
                              fixture::section_properties({{"default", "hdr", "rH1"}, {"first", "hdr", "rH2"}});
     Opened opened(package(body, {{"rH1", false, para(split)}, {"rH2", false, para(split)}}, para(split)));
@@ -175,8 +223,9 @@ std::vector<fixture::Entry> edited_template() {
              run("金额】元")) +
         "</w:tc></w:tr></w:tbl>" + para(run("项目经理", "<w:i/>") + run("姓名", "<w:i/><w:noProof/>")) +
         fixture::section_properties({{"default", "hdr", "rH1"}});
-    return package(body, {{"rH1", false, para(run("{{客", "<w:u w:val=\"single\"/>") +
-                                              run("户名称}}", "<w:u w:val=\"single\"/><w:lang w:val=\"zh-CN\"/>"))}});
+    return package(body, {{"rH1", false,
+                           para(run("{{客", "<w:u w:val=\"single\"/>") +
+                                run("户名称}}", "<w:u w:val=\"single\"/><w:lang w:val=\"zh-CN\"/>"))}});
 }
 
 TEST(SplitNames, AfterTidyingGenerationFillsEachJoinedNameInItsRun) {
@@ -199,8 +248,7 @@ TEST(SplitNames, AfterTidyingGenerationFillsEachJoinedNameInItsRun) {
     EXPECT_TRUE(fill.names_left.empty());
     const std::string body = tidy.main_part().serialize();
     // Each value sits in the run that held the name, with that run's look; the text around stays in its runs.
-    EXPECT_NE(body.find(run("华东建设", "<w:b/><w:sz w:val=\"28\"/>", " w:rsidR=\"00A1\"")), std::string::npos)
-        << body;
+    EXPECT_NE(body.find(run("华东建设", "<w:b/><w:sz w:val=\"28\"/>", " w:rsidR=\"00A1\"")), std::string::npos) << body;
     EXPECT_NE(body.find(run("甲方：", "", " w:rsidR=\"00A1\"")), std::string::npos) << body;
     EXPECT_NE(body.find(run("金额120万")), std::string::npos) << body;
     EXPECT_NE(body.find(run("元")), std::string::npos) << body;

@@ -19,11 +19,10 @@ std::string run_xml(const std::string& text, const std::string& properties = "")
 
 // P1's variable "Page 1" split by an edit, a placeholder split by spell-check marks, and one half bold.
 void write_split_template(const fs::path& path) {
-    const std::string body =
-        "<w:p>" + run_xml("甲方: Page", "<w:lang w:val=\"en-US\"/>") + run_xml(" 1") + "</w:p>" + "<w:p>" +
-        run_xml("客户: {{客") + "<w:proofErr w:type=\"spellStart\"/>" + run_xml("户}}") +
-        "<w:proofErr w:type=\"spellEnd\"/></w:p>" + "<w:p>" + run_xml("日期: 【日") + run_xml("期】", "<w:b/>") +
-        "</w:p>";
+    const std::string body = "<w:p>" + run_xml("甲方: Page", "<w:lang w:val=\"en-US\"/>") + run_xml(" 1") + "</w:p>" +
+                             "<w:p>" + run_xml("客户: {{客") + "<w:proofErr w:type=\"spellStart\"/>" + run_xml("户}}") +
+                             "<w:proofErr w:type=\"spellEnd\"/></w:p>" + "<w:p>" + run_xml("日期: 【日") +
+                             run_xml("期】", "<w:b/>") + "</w:p>";
     fixture::write_zip(path, fixture::word_package(body));
 }
 
@@ -102,8 +101,8 @@ TEST(ToolTidy, JsonListsWhatWasJoinedAndWhatStays) {
     EXPECT_EQ(result["new_template"], "拆分_整理.docx");
     ASSERT_EQ(result["joined"].size(), 2u);
     EXPECT_EQ(result["joined"][0],
-              ordered_json({{"name", "Page 1"}, {"place", "body"}, {"part", "word/document.xml"},
-                            {"context", "甲方: Page 1"}}));
+              ordered_json(
+                  {{"name", "Page 1"}, {"place", "body"}, {"part", "word/document.xml"}, {"context", "甲方: Page 1"}}));
     EXPECT_EQ(result["joined"][1]["name"], "{{客户}}");
     ASSERT_EQ(result["not_joined"].size(), 1u);
     EXPECT_EQ(result["not_joined"][0]["name"], "【日期】");
