@@ -61,7 +61,6 @@ void VariableEditor::init_ui() {
         {"move_down_button", "下移", &VariableEditor::move_down},
         {"remove_button", "删除变量", &VariableEditor::remove_variable},
         {"paste_button", "粘贴表格数据", &VariableEditor::paste_table_data},
-        {"propose_button", "从模板提取变量...", &VariableEditor::propose_from_templates},
         {"save_button", "保存变量", &VariableEditor::save_variables},
         {"refresh_button", "刷新变量", &VariableEditor::refresh_variables},
     };
@@ -76,6 +75,18 @@ void VariableEditor::init_ui() {
     }
     row->addStretch();
     column->addLayout(row);
+
+    // A row of its own: the row above already takes the window's whole width.
+    auto* template_row = new QHBoxLayout;
+    auto* propose = new QPushButton("从模板提取变量...");
+    propose->setObjectName("propose_button");
+    propose->setToolTip("列出所选模板中带括号的变量名，勾选后添加到变量表");
+    fit_button_to_label(propose);
+    connect(propose, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { propose_from_templates(); }); });
+    template_row->addWidget(propose);
+    template_row->addStretch();
+    column->addLayout(template_row);
 }
 
 void VariableEditor::clear() {

@@ -75,19 +75,18 @@ TEST_F(VariableEditorTest, LayoutOfTableAndButtons) {
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "变量值");
     EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
-    // The row under the table: the ten buttons in order, then a stretch.
+    // The row under the table: the nine buttons in order, then a stretch.
     QLayout* row = editor->layout()->itemAt(1)->layout();
     ASSERT_NE(row, nullptr);
-    ASSERT_EQ(row->count(), 11);
+    ASSERT_EQ(row->count(), 10);
     QStringList labels;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 9; ++i)
         labels << qobject_cast<QPushButton*>(row->itemAt(i)->widget())->text();
     EXPECT_EQ(labels, QStringList({"添加变量", "上方插入", "下方插入", "上移", "下移", "删除变量", "粘贴表格数据",
-                                   "从模板提取变量...", "保存变量", "刷新变量"}));
-    EXPECT_NE(row->itemAt(10)->spacerItem(), nullptr);
+                                   "保存变量", "刷新变量"}));
+    EXPECT_NE(row->itemAt(9)->spacerItem(), nullptr);
     for (const char* name : {"add_button", "insert_above_button", "insert_below_button", "move_up_button",
-                             "move_down_button", "remove_button", "paste_button", "propose_button", "save_button",
-                             "refresh_button"})
+                             "move_down_button", "remove_button", "paste_button", "save_button", "refresh_button"})
         EXPECT_NE(button(name), nullptr) << name;
 }
 

@@ -8,6 +8,7 @@
 #include "gui_fixture.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -71,6 +72,10 @@ TEST_F(VariableProposalTest, ListsTheNamesOfTheChosenTemplatesAndAppendsTheTicke
     QPushButton* button = editor->findChild<QPushButton*>("propose_button");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "从模板提取变量...");
+    // Under the row of the other buttons, on a row of its own.
+    QLayout* row = editor->layout()->itemAt(2)->layout();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->indexOf(button), 0);
 
     dialogs->file_lists.push_back({path("合同.docx"), path("附录.docx")});
     std::vector<QStringList> rows;
