@@ -26,6 +26,18 @@ struct TemplateCheck {
     generation::InspectionReport report;
 };
 
+// A tidy of a template: (true, message) when it went through, written or not, (false, message) when it was refused
+// or failed; the report says what was joined and what stays.
+struct TemplateTidy {
+    Result result;
+    generation::TidyReport report;
+    // The new template's name in the template folder; empty when nothing was written.
+    std::string new_template;
+};
+
+// One line per split name that a tidy left as it was: "{name}（{place}）: {reason}".
+std::vector<std::string> tidy_refusal_lines(const generation::TidyReport& report);
+
 // The core object: holds the settings, the project table and the template list, and forwards each operation to
 // the layer that owns its rules. Both front ends use one instance for the life of the process.
 class DocumentGenerator {
@@ -145,6 +157,11 @@ public:
     // prints nothing. Refuses an unknown project or template as generate_document does; an unreadable template
     // gives "检查模板失败: {error}".
     TemplateCheck check_template(const std::string& project_id, const std::string& template_name);
+    // Joins the names Word split over runs (every project's variable names and the bracketed texts the template
+    // check recognises) and saves the result beside the template as "{name}_整理.docx" under the first free name;
+    // the template itself is never written. Nothing is written when nothing could be joined. Asks and prints
+    // nothing; an unknown template is refused as generation does, a failure gives "整理模板失败: {error}".
+    TemplateTidy tidy_template(const std::string& template_name);
     // The refusals of generation and the template check for a project id or template name that is not known;
     // nothing when it is known. Asks and prints nothing.
     std::optional<std::string> unknown_project(const std::string& project_id) const;

@@ -67,17 +67,6 @@ std::string_view last_code_points(std::string_view s, std::size_t n) {
     return s.substr(at);
 }
 
-// About kContext code points each side of [begin, end), on one line.
-std::string context_around(std::string_view text, std::size_t begin, std::size_t end) {
-    std::string out = std::string(last_code_points(text.substr(0, begin), kContext)) +
-                      std::string(text.substr(begin, end - begin)) +
-                      text::first_code_points(text.substr(end), kContext);
-    for (char& c : out)
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
-    return out;
-}
-
 bool may_hold_placeholder(std::string_view text) {
     if (text.find_first_of("{[<") != std::string_view::npos)
         return true;
@@ -184,8 +173,19 @@ void report_names(const docx::XmlPart& part, const std::unordered_set<std::size_
     }
 }
 
-std::optional<UnvisitedPlace> place_of_story(const docx::StoryLink& link,
-                                             const std::vector<docx::StoryReference>& references) {
+} // namespace
+
+std::string context_around(std::string_view text, std::size_t begin, std::size_t end) {
+    std::string out = std::string(last_code_points(text.substr(0, begin), kContext)) +
+                      std::string(text.substr(begin, end - begin)) +
+                      text::first_code_points(text.substr(end), kContext);
+    for (char& c : out)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return out;
+}
+
+UnvisitedPlace place_of_story(const docx::StoryLink& link, const std::vector<docx::StoryReference>& references) {
     if (link.kind == "footnotes")
         return UnvisitedPlace::footnote;
     if (link.kind == "endnotes")
@@ -204,8 +204,6 @@ std::optional<UnvisitedPlace> place_of_story(const docx::StoryLink& link,
     }
     return UnvisitedPlace::other;
 }
-
-} // namespace
 
 const char* json_name(UnvisitedPlace place) {
     switch (place) {
@@ -288,6 +286,11 @@ std::size_t InspectionReport::found() const {
         std::count_if(variables.begin(), variables.end(), [](const VariableUse& v) { return v.total > 0; }));
 }
 
+bool InspectionReport::has_joinable_split() const {
+    return std::any_of(split_names.begin(), split_names.end(),
+                       [](const NameOccurrence& o) { return o.split == docx::RunJoin::joinable; });
+}
+
 std::vector<PlaceholderMatch> find_placeholders(std::string_view text) {
     std::vector<PlaceholderMatch> matches;
     if (!may_hold_placeholder(text))
@@ -320,6 +323,12 @@ std::vector<PlaceholderMatch> find_placeholders(std::string_view text) {
 InspectionReport inspect_document(docx::Document& document, const VariableMap& variables) {
     InspectionReport report;
     report.copies_template = variables.empty();
+    NameSearch search;
+    for (const auto& entry : variables)
+        search.names.push_back(entry.first);
+    for (NameOccurrence& o : find_names(document, search))
+        if (o.split != docx::RunJoin::single_run)
+            report.split_names.push_back(std::move(o));
     std::ostringstream silent;
     FillResult fill = fill_document(document, variables, true, silent, true);
 

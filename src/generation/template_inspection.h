@@ -2,6 +2,7 @@
 
 #include "docx/document.h"
 #include "generation/story_traversal.h"
+#include "generation/template_names.h"
 #include "generation/variable_map.h"
 
 #include <cstddef>
@@ -69,11 +70,16 @@ struct InspectionReport {
     // Variable names, in map order, of which an occurrence stays unreplaced (split over runs or in a hyperlink beside
     // a name the run pass replaced); names that values bring in do not count.
     std::vector<std::string> names_left;
+    // Occurrences of the variable names and bracketed texts that lie over several runs, in every story, as found
+    // before the replacement; those whose split is joinable can be mended by join_split_names.
+    std::vector<NameOccurrence> split_names;
     // The map is empty: generation copies the template as it is and replaces nothing.
     bool copies_template = false;
 
     // The number of variables that would be replaced at least once.
     std::size_t found() const;
+    // True when some split name could be joined into one run.
+    bool has_joinable_split() const;
 };
 
 // Runs generation's replacement over an in-memory copy of the template and reports what it did and what it left.
@@ -81,6 +87,11 @@ struct InspectionReport {
 InspectionReport inspect_template(const std::filesystem::path& template_path, const VariableMap& variables);
 // The same on an open document, which is changed in memory.
 InspectionReport inspect_document(docx::Document& document, const VariableMap& variables);
+
+// Where generation leaves the text of a linked story part (footnotes, a first-page header ...).
+UnvisitedPlace place_of_story(const docx::StoryLink& link, const std::vector<docx::StoryReference>& references);
+// About 20 code points each side of the bytes [begin, end) of `text`, on one line.
+std::string context_around(std::string_view text, std::size_t begin, std::size_t end);
 
 // A bracketed stretch found in a text, as byte offsets.
 struct PlaceholderMatch {

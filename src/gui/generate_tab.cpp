@@ -6,6 +6,7 @@
 #include "gui/project_items.h"
 #include "gui/qt_text.h"
 #include "gui/template_check_dialog.h"
+#include "gui/template_tab.h"
 #include "gui/visible_rows.h"
 
 #include <QApplication>
@@ -222,6 +223,8 @@ void GenerateTab::check_template() {
     log(template_check_log_line(item->text(), template_name, check.report));
     TemplateCheckDialog dialog(template_name, item->text(), check.report, this);
     dialogs_.show_dialog(dialog);
+    if (dialog.tidy_requested() && tidy_template_with_dialogs(this, dialogs_, document_generator_, template_name))
+        emit templates_changed();
 }
 
 void GenerateTab::generate_single() {

@@ -57,6 +57,10 @@ public:
     QProgressBar* batch_progress() const { return batch_progress_; }
     QPushButton* cancel_button() const { return cancel_button_; }
 
+signals:
+    // A template was added to the template folder from this tab (a tidied copy).
+    void templates_changed();
+
 private:
     void init_ui();
     void open_folder(const std::string& folder);

@@ -31,6 +31,7 @@ void MainWindow::init_ui() {
     template_tab_ = new TemplateTab(document_generator_, *dialogs_);
     project_tab_ = new ProjectTab(document_generator_, *dialogs_);
     generate_tab_ = new GenerateTab(document_generator_, *dialogs_);
+    connect(generate_tab_, &GenerateTab::templates_changed, template_tab_, &TemplateTab::update_ui);
     tabs_->addTab(save_path_tab_, "设置保存路径");
     tabs_->addTab(template_tab_, "模板管理");
     tabs_->addTab(project_tab_, "项目管理");

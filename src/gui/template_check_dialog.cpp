@@ -135,6 +135,15 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
     column->addWidget(help_label_);
 
     auto* row = new QHBoxLayout;
+    tidy_button_ = new QPushButton("整理模板...");
+    tidy_button_->setObjectName("tidy_button");
+    tidy_button_->setToolTip("模板中有被 Word 拆分的变量名：合并后另存为新模板");
+    tidy_button_->setVisible(report.has_joinable_split());
+    connect(tidy_button_, &QPushButton::clicked, this, [this] {
+        tidy_requested_ = true;
+        accept();
+    });
+    row->addWidget(tidy_button_);
     row->addStretch();
     close_button_ = new QPushButton("关闭");
     close_button_->setObjectName("close_button");

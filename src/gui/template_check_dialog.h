@@ -25,6 +25,9 @@ public:
     QLabel* summary_label() const { return summary_label_; }
     QLabel* help_label() const { return help_label_; }
     QPushButton* close_button() const { return close_button_; }
+    // Shown only when some split name could be joined; pressing it closes the dialog with tidy_requested() true.
+    QPushButton* tidy_button() const { return tidy_button_; }
+    bool tidy_requested() const { return tidy_requested_; }
 
 private:
     QTableWidget* variable_table_ = nullptr;
@@ -33,6 +36,8 @@ private:
     QLabel* summary_label_ = nullptr;
     QLabel* help_label_ = nullptr;
     QPushButton* close_button_ = nullptr;
+    QPushButton* tidy_button_ = nullptr;
+    bool tidy_requested_ = false;
 };
 
 // The generation log's line for a check: "模板检查: 项目='{name}', 模板='{template}', 找到 {found}/{total} 个变量,

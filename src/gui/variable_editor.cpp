@@ -5,6 +5,7 @@
 #include "gui/guarded.h"
 #include "gui/project_tab.h"
 #include "gui/qt_text.h"
+#include "gui/variable_proposal_dialog.h"
 #include "gui/visible_rows.h"
 #include "projects/project_record.h"
 #include "projects/variable_rows.h"
@@ -74,6 +75,18 @@ void VariableEditor::init_ui() {
     }
     row->addStretch();
     column->addLayout(row);
+
+    // A row of its own: the row above already takes the window's whole width.
+    auto* template_row = new QHBoxLayout;
+    auto* propose = new QPushButton("从模板提取变量...");
+    propose->setObjectName("propose_button");
+    propose->setToolTip("列出所选模板中带括号的变量名，勾选后添加到变量表");
+    fit_button_to_label(propose);
+    connect(propose, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { propose_from_templates(); }); });
+    template_row->addWidget(propose);
+    template_row->addStretch();
+    column->addLayout(template_row);
 }
 
 void VariableEditor::clear() {
@@ -92,6 +105,31 @@ void VariableEditor::set_variables(const ordered_json& variables, const std::str
         add_row(to_qt(it.key()), to_qt(projects::value_text(*it)));
     loaded_ = variables;
     loaded_rows_ = rows_map();
+}
+
+void VariableEditor::propose_from_templates() {
+    const QStringList paths = dialogs_.open_file_names(
+        this, "选择要提取变量的模板", path_to_qt(parent_.document_generator().template_dir()), "Word文档 (*.docx)");
+    if (!paths.isEmpty())
+        propose_from(paths);
+}
+
+void VariableEditor::propose_from(const QStringList& template_paths) {
+    std::vector<std::filesystem::path> templates;
+    for (const QString& path : template_paths)
+        templates.push_back(std::filesystem::u8path(path_to_std(path)));
+    std::vector<std::string> known;
+    for (int row = 0; row < variable_table_->rowCount(); ++row)
+        if (const QTableWidgetItem* item = variable_table_->item(row, 0))
+            known.push_back(trimmed_cell(item));
+    VariableProposalDialog dialog(generation::propose_names(templates, known), this);
+    if (dialogs_.run_modal(dialog) != QDialog::Accepted)
+        return;
+    const QStringList names = dialog.checked_names();
+    for (const QString& name : names)
+        add_row(name);
+    if (!names.isEmpty())
+        _update_status(QString("从模板添加了 %1 个变量").arg(names.size()));
 }
 
 void VariableEditor::add_row(const QString& key, const QString& value) {

@@ -37,6 +37,10 @@ public:
     void remove_variable();
     // Imports tab-separated rows from the clipboard: name before the first tab, the rest of the line as value.
     void paste_table_data();
+    // Asks for templates, lists the bracketed names they hold and appends the ticked ones as rows with empty values.
+    void propose_from_templates();
+    // The same after the templates were chosen; the dialog goes through the dialog seam.
+    void propose_from(const QStringList& template_paths);
     void save_variables();
     // Reloads the table from the project table in memory, dropping unsaved edits.
     void refresh_variables();

@@ -5,15 +5,16 @@ namespace {
 
 const char kProgramHelp[] = R"(用法: quorvane-tool [选项] 命令 [参数...]
 
-Quorvane 的命令行伴侣: 在脚本、定时任务或其他程序中列出项目和模板、检查模板、批量生成文档、
-导入和导出项目表。它读取与 quorvane 相同的应用数据 (config.json、projects.json 和模板文件夹)；
-只有不加 --dry-run 的 import 会写入 projects.json，其余命令从不写入、改名或创建这些文件，
-因此可以在窗口程序打开时运行。
+Quorvane 的命令行伴侣: 在脚本、定时任务或其他程序中列出项目和模板、检查模板、整理模板、
+批量生成文档、导入和导出项目表。它读取与 quorvane 相同的应用数据 (config.json、projects.json 和模板文件夹)；
+只有不加 --dry-run 的 import 会写入 projects.json，tidy 只在模板旁新建一个模板，其余命令从不写入、改名或
+创建这些文件，因此可以在窗口程序打开时运行。
 
 命令:
   list        列出项目 (编号、名称、变量数) 和模板 (名称、路径)
   check       检查模板: 某个项目的每个变量会被替换几次，哪些会留在文档中
   generate    为给定的项目和模板生成文档
+  tidy        整理模板: 合并被 Word 拆分到多个文本段中的变量名，另存为新模板
   export      把项目导出为表格 (.xlsx、.csv、.txt、.tsv)
   import      从表格导入项目: 显示将要做的修改，并 (不加 --dry-run 时) 写入项目表
 
@@ -30,8 +31,8 @@ Quorvane 的命令行伴侣: 在脚本、定时任务或其他程序中列出项
   0  全部成功
   1  用法或设置错误 (未知选项、项目或模板不存在、应用数据无法读取、导出的文件已存在、
      import 时 Quorvane 正在使用该数据文件夹)
-  2  有文档生成失败 (或导出 PDF 失败)，check 无法读取模板，export 无法写入表格，
-     或 import 的表格无法导入 (此时项目表不变)
+  2  有文档生成失败 (或导出 PDF 失败)，check、tidy 无法读取模板 (tidy 也包括无法保存新模板)，
+     export 无法写入表格，或 import 的表格无法导入 (此时项目表不变)
   3  check 发现未出现的变量、不会被替换的位置中的变量名或疑似未填写的占位符
 )";
 
@@ -105,6 +106,31 @@ const char kGenerateHelp[] = R"(用法: quorvane-tool generate [选项] 项目�
 LibreOffice)；2 有文档生成或 PDF 导出失败。
 )";
 
+const char kTidyHelp[] = R"(用法: quorvane-tool tidy [--json] 模板名称
+
+Word 在拼写检查、中途修改或切换语言时，会把一个变量名拆到几个文本段 (run) 中，
+生成时这样的变量名无法按原格式替换。tidy 在模板的每一处 (正文、表格、各种页眉页脚、
+文本框、脚注、尾注、批注) 查找所有项目的变量名和疑似占位符的括号文字 ({{ }}、【 】、${ } 等)，
+各段格式相同时 (不计 rsid、语言、noProof 和字体提示等看不见的差别)、中间只有拼写检查标记、
+书签或空文本段时，把它们合并到第一段中，保留第一段的格式。
+格式看得出不同 (如一半加粗、颜色或字号不同) 或中间有域、超链接的保持原样并列出。
+
+结果另存为模板文件夹中的新模板 "模板名_整理.docx" (已存在时依次为 _整理_1 等)；
+原模板从不改写，未改动的部分按字节原样复制。没有可合并的变量名时不写任何文件。
+输出第一行为结果，其后每个未合并的变量名一行: "未合并: 名称（位置）: 原因"。
+
+选项:
+      --json        输出一个 JSON 对象:
+                    {"template", "message", "new_template" (未写入时为 null),
+                     "joined": [{"name", "place", "part", "context"}...],
+                     "not_joined": [{"name", "place", "part", "reason", "context"}...]}
+                    reason 为 visible_difference、field、hyperlink、other 之一
+  -d, --data 目录   使用该文件夹中的应用数据
+  -h, --help        显示本帮助
+
+退出状态: 0 成功 (包括无需整理)；1 用法或设置错误 (模板不存在等)；2 模板无法读取或新模板无法保存。
+)";
+
 const char kExportHelp[] = R"(用法: quorvane-tool export [选项] 文件 [项目编号...]
 
 把给出的项目 (不给时为全部项目，按项目表顺序) 写成表格文件，格式由文件扩展名决定:
@@ -163,6 +189,8 @@ std::string help_text(Command command) {
         return kCheckHelp;
     case Command::Generate:
         return kGenerateHelp;
+    case Command::Tidy:
+        return kTidyHelp;
     case Command::Export:
         return kExportHelp;
     case Command::Import:

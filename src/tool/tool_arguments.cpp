@@ -81,6 +81,8 @@ Command command_named(const std::string& name) {
         return Command::Export;
     if (name == "import")
         return Command::Import;
+    if (name == "tidy")
+        return Command::Tidy;
     return Command::None;
 }
 
@@ -202,7 +204,7 @@ ParsedArguments parse_arguments(int argc, char** argv) {
     if (!parsed.error.empty() || inv.help || inv.version)
         return parsed;
     if (inv.command == Command::None) {
-        parsed.error = "缺少命令 (list、check、generate、export、import)";
+        parsed.error = "缺少命令 (list、check、generate、tidy、export、import)";
         return parsed;
     }
     for (int code : given)
@@ -234,6 +236,14 @@ ParsedArguments parse_arguments(int argc, char** argv) {
             parsed.error = "没有指定项目 (项目编号或 --all-projects)";
         else if (!inv.all_templates && inv.templates.empty())
             parsed.error = "没有指定模板 (以 .docx 结尾的模板名称或 --all-templates)";
+        break;
+    case Command::Tidy:
+        if (operands.size() == 1)
+            inv.tidy_template = operands[0];
+        else if (operands.empty())
+            parsed.error = "命令 tidy 需要模板名称";
+        else
+            parsed.error = "命令 tidy 只接受一个模板名称，多出参数 '" + operands[1] + "'";
         break;
     case Command::Export:
         if (operands.empty()) {

@@ -6,7 +6,7 @@
 
 namespace tool {
 
-enum class Command { None, List, Check, Generate, Export, Import };
+enum class Command { None, List, Check, Generate, Tidy, Export, Import };
 
 // What the command line asks for, after getopt-style parsing.
 struct Invocation {
@@ -32,6 +32,8 @@ struct Invocation {
     // --sheet: the sheet read by import, or the name of the sheet export writes.
     std::optional<std::string> sheet_name;
     bool dry_run = false;
+    // tidy: the template name.
+    std::string tidy_template;
 };
 
 // The invocation, or a one-line usage error (without the program name) in `error`.

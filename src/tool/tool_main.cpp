@@ -50,6 +50,20 @@ int check(app::DocumentGenerator& core, const Invocation& inv, std::ostream& out
     return has_findings(check.report) ? kFindings : kAllWell;
 }
 
+int tidy(app::DocumentGenerator& core, const Invocation& inv, std::ostream& out, std::ostream& err) {
+    if (auto refusal = core.unknown_template(inv.tidy_template)) {
+        err << kProgram << *refusal << std::endl;
+        return kUsageError;
+    }
+    const app::TemplateTidy tidied = core.tidy_template(inv.tidy_template);
+    if (!tidied.result.first) {
+        err << kProgram << tidied.result.second << std::endl;
+        return kSomeFailed;
+    }
+    out << (inv.json ? tidy_json(inv.tidy_template, tidied) : tidy_text(tidied)) << std::flush;
+    return kAllWell;
+}
+
 // Converts every document made to PDF in one LibreOffice run and records each outcome; returns the failures.
 std::size_t export_pdf_copies(const std::filesystem::path& converter, std::vector<DocumentOutcome>& outcomes, bool json,
                               std::ostream& out, std::ostream& err, Progress& progress) {
@@ -279,6 +293,8 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
         return check(core, inv, out, err);
     case Command::Generate:
         return generate(core, inv, out, err, err_is_terminal);
+    case Command::Tidy:
+        return tidy(core, inv, out, err);
     case Command::Export:
         return export_sheet(core, inv, out, err);
     case Command::Import:

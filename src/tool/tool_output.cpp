@@ -102,6 +102,32 @@ bool has_findings(const generation::InspectionReport& report) {
     return report.found() < report.variables.size() || !report.not_visited.empty() || !report.leftovers.empty();
 }
 
+std::string tidy_text(const app::TemplateTidy& tidy) {
+    std::string out = tidy.result.second + '\n';
+    for (const std::string& line : app::tidy_refusal_lines(tidy.report))
+        out += "未合并: " + line + '\n';
+    return out;
+}
+
+std::string tidy_json(const std::string& template_name, const app::TemplateTidy& tidy) {
+    ordered_json object = {
+        {"template", template_name},
+        {"message", tidy.result.second},
+        {"new_template", tidy.new_template.empty() ? ordered_json() : ordered_json(tidy.new_template)},
+        {"joined", ordered_json::array()},
+        {"not_joined", ordered_json::array()}};
+    for (const generation::NameOccurrence& o : tidy.report.joined)
+        object["joined"].push_back(
+            {{"name", o.name}, {"place", o.place_key}, {"part", o.part}, {"context", o.context}});
+    for (const generation::NameOccurrence& o : tidy.report.not_joined)
+        object["not_joined"].push_back({{"name", o.name},
+                                        {"place", o.place_key},
+                                        {"part", o.part},
+                                        {"reason", generation::json_name(o.split)},
+                                        {"context", o.context}});
+    return projects::dump_store_json(object, -1) + '\n';
+}
+
 std::string document_json_line(const DocumentOutcome& outcome) {
     ordered_json line = {{"project", outcome.project}, {"template", outcome.template_name}, {"ok", outcome.ok}};
     line[outcome.ok ? "path" : "error"] = outcome.text;

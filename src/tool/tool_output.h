@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/document_generator.h"
 #include "generation/template_inspection.h"
 #include "projects/project_table.h"
 #include "template_library/template_folder.h"
@@ -29,6 +30,12 @@ std::string check_json(const std::string& project, const std::string& template_n
 // True when the report holds something that would go out unfilled: a variable with no occurrence, a name in a
 // place generation does not fill, or a text that looks like an unfilled placeholder.
 bool has_findings(const generation::InspectionReport& report);
+
+// The tidy command's text: the outcome line, then "未合并: {name}（{place}）: {reason}" for each split name left.
+std::string tidy_text(const app::TemplateTidy& tidy);
+// The tidy command's JSON object and a line break: {"template", "message", "new_template" (null when nothing was
+// written), "joined": [{"name", "place", "part", "context"}...], "not_joined": [{... "reason"}...]}.
+std::string tidy_json(const std::string& template_name, const app::TemplateTidy& tidy);
 
 // What became of one document of a generate run; `text` is its path or the failure message.
 struct DocumentOutcome {
