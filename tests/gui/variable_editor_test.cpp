@@ -1,6 +1,7 @@
 #include "gui/variable_editor.h"
 
 #include "gui/main_window.h"
+#include "gui/multi_line_delegate.h"
 #include "gui/project_tab.h"
 #include "gui_fixture.h"
 
@@ -11,6 +12,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -397,4 +399,68 @@ TEST_F(VariableEditorTest, ImportWorksWithoutAProjectButSaveRefuses) {
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1], warning_box("警告", "请先选择一个项目"));
     EXPECT_EQ(rows_of(table), Rows({{"A", "1"}}));
+}
+
+TEST_F(VariableEditorTest, ValueCellsEditOnSeveralLines) {
+    load(0);
+    const struct {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } breaks[] = {
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier},
+        {"Shift with the keypad's Enter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier},
+    };
+    const struct {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ends[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& line_break : breaks)
+        for (const auto& end : ends) {
+            SCOPED_TRACE(std::string(line_break.label) + ", ended with " + end.label);
+            table->setCurrentCell(0, 1);
+            table->editItem(table->item(0, 1));
+            auto* edit = table->findChild<QPlainTextEdit*>("multi_line_editor");
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, "first");
+            QTest::keyClick(edit, line_break.key, line_break.modifiers);
+            QTest::keyClicks(edit, "second");
+            QTest::keyClick(edit, end.key, end.modifiers);
+            QApplication::processEvents();
+            EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
+            EXPECT_EQ(table->state(), QAbstractItemView::NoState);
+            EXPECT_FALSE(edit->isVisible());
+        }
+
+    // Escape drops the edit; the name column keeps its one-line editor.
+    table->editItem(table->item(0, 1));
+    auto* edit = table->findChild<QPlainTextEdit*>("multi_line_editor");
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
+    EXPECT_EQ(dynamic_cast<MultiLineDelegate*>(table->itemDelegateForColumn(0)), nullptr);
+
+    // A row is as high as its lines; the saved map keeps the line break.
+    QApplication::processEvents();
+    EXPECT_GT(table->rowHeight(0), table->rowHeight(1));
+    QTest::mouseClick(button("save_button"), Qt::LeftButton);
+    EXPECT_EQ(read_projects_file()["p1"]["variables"]["A"], "first\nsecond");
+}
+
+TEST_F(VariableEditorTest, PastedQuotedCellsKeepTheirLineBreaks) {
+    load(0);
+    // As a spreadsheet copies two rows whose second cells hold line breaks, one with quotation marks.
+    QApplication::clipboard()->setText("地址\t\"北京市\n朝阳区 1 号\"\r\n备注\t\"他说\"\"好\"\"\n就这样\"\r\nB\t3\r\n");
+    QTest::mouseClick(button("paste_button"), Qt::LeftButton);
+    EXPECT_EQ(rows_of(table), (Rows{{"A", "1"}, {"B", "3"}, {"地址", "北京市\n朝阳区 1 号"}, {"备注", "他说\"好\"\n就这样"}}));
+    EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box("成功", "成功导入 3 个变量")}));
+    QApplication::processEvents();
+    EXPECT_GT(table->rowHeight(2), table->rowHeight(0));
 }
