@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -62,6 +63,14 @@ protected:
             editor->add_row(name, value);
     }
     QPushButton* button(const char* name) { return editor->findChild<QPushButton*>(name); }
+    // Opens the value cell of `row` for editing and returns its editor.
+    QPlainTextEdit* open_value_editor(int row) {
+        table->editItem(table->item(row, 1));
+        for (QPlainTextEdit* edit : table->findChildren<QPlainTextEdit*>("multi_line_editor"))
+            if (!edit->isHidden())
+                return edit;
+        return nullptr;
+    }
     QString status() { return window->statusBar()->currentMessage(); }
 
     std::unique_ptr<MainWindow> window;
@@ -402,6 +411,7 @@ TEST_F(VariableEditorTest, ImportWorksWithoutAProjectButSaveRefuses) {
 }
 
 TEST_F(VariableEditorTest, ValueCellsEditOnSeveralLines) {
+    window->findChild<QTabWidget*>()->setCurrentWidget(tab);
     load(0);
     const struct {
         const char* label;
@@ -424,30 +434,30 @@ TEST_F(VariableEditorTest, ValueCellsEditOnSeveralLines) {
         for (const auto& end : ends) {
             SCOPED_TRACE(std::string(line_break.label) + ", ended with " + end.label);
             table->setCurrentCell(0, 1);
-            table->editItem(table->item(0, 1));
-            auto* edit = table->findChild<QPlainTextEdit*>("multi_line_editor");
+            QPlainTextEdit* edit = open_value_editor(0);
             ASSERT_NE(edit, nullptr);
             edit->selectAll();
             QTest::keyClicks(edit, "first");
             QTest::keyClick(edit, line_break.key, line_break.modifiers);
             QTest::keyClicks(edit, "second");
             QTest::keyClick(edit, end.key, end.modifiers);
-            QApplication::processEvents();
-            EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
             EXPECT_EQ(table->state(), QAbstractItemView::NoState);
-            EXPECT_FALSE(edit->isVisible());
+            EXPECT_TRUE(edit->isHidden());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
         }
 
     // Escape drops the edit; the name column keeps its one-line editor.
-    table->editItem(table->item(0, 1));
-    auto* edit = table->findChild<QPlainTextEdit*>("multi_line_editor");
+    QPlainTextEdit* edit = open_value_editor(0);
     ASSERT_NE(edit, nullptr);
     QTest::keyClicks(edit, "x");
     QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
     EXPECT_EQ(dynamic_cast<MultiLineDelegate*>(table->itemDelegateForColumn(0)), nullptr);
 
     // A row is as high as its lines; the saved map keeps the line break.
+    EXPECT_EQ(table->verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
     QApplication::processEvents();
     EXPECT_GT(table->rowHeight(0), table->rowHeight(1));
     QTest::mouseClick(button("save_button"), Qt::LeftButton);
@@ -455,6 +465,7 @@ TEST_F(VariableEditorTest, ValueCellsEditOnSeveralLines) {
 }
 
 TEST_F(VariableEditorTest, PastedQuotedCellsKeepTheirLineBreaks) {
+    window->findChild<QTabWidget*>()->setCurrentWidget(tab);
     load(0);
     // As a spreadsheet copies two rows whose second cells hold line breaks, one with quotation marks.
     QApplication::clipboard()->setText("地址\t\"北京市\n朝阳区 1 号\"\r\n备注\t\"他说\"\"好\"\"\n就这样\"\r\nB\t3\r\n");
