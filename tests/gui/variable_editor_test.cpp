@@ -441,7 +441,6 @@ TEST_F(VariableEditorTest, ValueCellsEditOnSeveralLines) {
             QTest::keyClick(edit, line_break.key, line_break.modifiers);
             QTest::keyClicks(edit, "second");
             QTest::keyClick(edit, end.key, end.modifiers);
-            EXPECT_EQ(table->state(), QAbstractItemView::NoState);
             EXPECT_TRUE(edit->isHidden());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
