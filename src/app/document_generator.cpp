@@ -80,6 +80,23 @@ std::string DocumentGenerator::template_dir() const {
     return it != config.end() && it->is_string() ? it->get<std::string>() : default_template_dir_;
 }
 
+bool DocumentGenerator::extended_fill() const {
+    auto it = config.find("extended_fill");
+    return it != config.end() && it->is_boolean() && it->get<bool>();
+}
+
+Result DocumentGenerator::set_extended_fill(bool on) {
+    ordered_json previous = config;
+    config["extended_fill"] = on;
+    try {
+        save_config();
+    } catch (const std::exception& e) {
+        config = std::move(previous);
+        return {false, "保存配置失败: " + fileutil::describe_error(e)};
+    }
+    return {true, std::string()};
+}
+
 Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, bool cli_mode) {
     if (cli_mode) {
         out() << "当前保存路径: " << save_path() << std::endl;

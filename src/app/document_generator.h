@@ -82,6 +82,12 @@ public:
     std::string save_path() const;
     // The template folder as stored, or its default when the key is missing or not text. Asks and prints nothing.
     std::string template_dir() const;
+    // True when the settings turn the wider fill on (`extended_fill` is true): first-page and even-page headers and
+    // footers, text boxes, footnotes, endnotes and nested tables are filled too. Asks and prints nothing.
+    bool extended_fill() const;
+    // Turns the wider fill on or off and saves the settings; the key keeps its place when present. Asks and prints
+    // nothing; returns (true, "") or (false, "保存配置失败: {error}") with the settings as they were.
+    Result set_extended_fill(bool on);
 
     // Projects.
     // Reads projects.json; asks nothing, prints a warning for an unusable file, returns the table (empty when the

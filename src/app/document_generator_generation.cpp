@@ -58,6 +58,7 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
     request.variables = variables_of(record);
     request.output_name = output_name.value_or("");
     request.cli_mode = cli_mode;
+    request.extended_fill = extended_fill();
     return generation::generate_document_outcome(request, out(), clock_);
 }
 
@@ -73,7 +74,8 @@ TemplateCheck DocumentGenerator::check_template(const std::string& project_id, c
     }
     const std::string template_path = templates.find(template_name)->second;
     try {
-        check.report = generation::inspect_template(template_path, variables_of(*projects.find(project_id)));
+        check.report = generation::inspect_template(template_path, variables_of(*projects.find(project_id)),
+                                                    extended_fill());
         check.result = {true, template_path};
     } catch (const std::exception& e) {
         check.report = {};

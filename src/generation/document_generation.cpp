@@ -136,7 +136,7 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
         docx::Document document = docx::Document::open(request.template_path);
         if (!request.cli_mode)
             out << "正在处理项目: " << request.project_id << ", 模板: " << request.template_name << '\n';
-        FillResult fill = fill_document(document, request.variables, request.cli_mode, out);
+        FillResult fill = fill_document(document, request.variables, request.cli_mode, out, {request.extended_fill});
 
         const fs::path written = write_new_file(
             folder, output_name_for(request, clock), [&](const fs::path& target, const fs::path& temporary) {

@@ -23,6 +23,8 @@ struct GenerationRequest {
     VariableMap variables;
     std::string output_name; // empty: generated "{base}_{%Y%m%d_%H%M%S}.docx"
     bool cli_mode = true;
+    // Also fill first-page and even-page headers and footers, text boxes, footnotes, endnotes and nested tables.
+    bool extended_fill = false;
 };
 
 // What one generation did, beyond its result pair.

@@ -13,9 +13,9 @@
 
 namespace generation {
 
-// Text that generation never fills, where a variable name stays as it is.
+// Text that generation does not fill, where a variable name stays as it is.
 enum class UnvisitedPlace {
-    textbox, // text boxes and shapes in the body or a primary header or footer
+    textbox, // text boxes and shapes in the body or a header or footer that is filled
     footnote,
     endnote,
     comment,
@@ -52,6 +52,9 @@ struct UnvisitedName {
     UnvisitedPlace place;
     std::string part;    // the package part, e.g. "word/footnotes.xml"
     std::string context; // up to 20 code points each side of the name
+    // Filled when the wider fill is turned on (first-page and even-page headers and footers, text boxes, footnotes,
+    // endnotes, nested tables); only ever set when it is off.
+    bool extended_fill = false;
 };
 
 // A text that looks like an unfilled placeholder, in filled text after the replacement.
@@ -61,12 +64,22 @@ struct Leftover {
     std::string context; // up to 20 code points each side
 };
 
+// A value holding a line break, put into a paragraph where Word stretches the line before each break.
+struct JustifiedBreak {
+    std::string name;
+    Area place;
+    std::string context; // up to 20 code points each side of the first line break, after the replacement
+};
+inline constexpr const char* kJustifiedBreakWarning = "两端对齐的段落中含换行的值，Word 会拉宽换行前的一行";
+
 // What generation would do with a template and a variable map, found without writing any file.
 struct InspectionReport {
     // One entry per variable, in map order.
     std::vector<VariableUse> variables;
     std::vector<UnvisitedName> not_visited;
     std::vector<Leftover> leftovers;
+    // Replacements with a multi-line value in a justified paragraph, per paragraph and variable.
+    std::vector<JustifiedBreak> justified_breaks;
     // Variable names, in map order, of which an occurrence stays unreplaced (split over runs or in a hyperlink beside
     // a name the run pass replaced); names that values bring in do not count.
     std::vector<std::string> names_left;
@@ -75,6 +88,8 @@ struct InspectionReport {
     std::vector<NameOccurrence> split_names;
     // The map is empty: generation copies the template as it is and replaces nothing.
     bool copies_template = false;
+    // The check counted with the wider fill turned on.
+    bool extended_fill = false;
 
     // The number of variables that would be replaced at least once.
     std::size_t found() const;
@@ -82,11 +97,19 @@ struct InspectionReport {
     bool has_joinable_split() const;
 };
 
-// Runs generation's replacement over an in-memory copy of the template and reports what it did and what it left.
-// Never writes a file. Throws docx::DocxError when the template cannot be read, as generation would.
-InspectionReport inspect_template(const std::filesystem::path& template_path, const VariableMap& variables);
+// The setting's name as the window shows it.
+inline constexpr const char* kExtendedFillSetting = "同时填写首页/偶数页页眉页脚、文本框、脚注和尾注、嵌套表格";
+// For a report made with the wider fill off: "其中 {n} 处（{names}）在打开设置“{setting}”后会被填写", the names
+// once each in report order, joined by "、"; empty when the setting would fill none of the listed places.
+std::string extended_fill_note(const InspectionReport& report);
+
+// Runs generation's replacement over an in-memory copy of the template and reports what it did and what it left,
+// filling the wider set of places when `extended_fill` is on. Never writes a file. Throws docx::DocxError when the
+// template cannot be read, as generation would.
+InspectionReport inspect_template(const std::filesystem::path& template_path, const VariableMap& variables,
+                                  bool extended_fill = false);
 // The same on an open document, which is changed in memory.
-InspectionReport inspect_document(docx::Document& document, const VariableMap& variables);
+InspectionReport inspect_document(docx::Document& document, const VariableMap& variables, bool extended_fill = false);
 
 // Where generation leaves the text of a linked story part (footnotes, a first-page header ...).
 UnvisitedPlace place_of_story(const docx::StoryLink& link, const std::vector<docx::StoryReference>& references);

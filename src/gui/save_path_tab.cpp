@@ -3,10 +3,12 @@
 #include "gui/guarded.h"
 #include "gui/qt_text.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 SavePathTab::SavePathTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
@@ -32,11 +34,29 @@ void SavePathTab::init_ui() {
     row->addWidget(select_button_);
     row->addStretch();
     column->addLayout(row);
+
+    extended_fill_check_ = new QCheckBox("同时填写首页/偶数页页眉页脚、文本框、脚注和尾注、嵌套表格");
+    extended_fill_check_->setObjectName("extended_fill_check");
+    connect(extended_fill_check_, &QCheckBox::toggled, this,
+            [this](bool on) { run_guarded(this, dialogs_, [this, on] { set_extended_fill(on); }); });
+    column->addWidget(extended_fill_check_);
     column->addStretch();
 }
 
 void SavePathTab::update_ui() {
     path_label_->setText(path_to_qt(document_generator_.save_path()));
+    const QSignalBlocker quiet(extended_fill_check_);
+    extended_fill_check_->setChecked(document_generator_.extended_fill());
+}
+
+void SavePathTab::set_extended_fill(bool on) {
+    if (on == document_generator_.extended_fill())
+        return;
+    const Result result = document_generator_.set_extended_fill(on);
+    if (!result.first) {
+        update_ui();
+        dialogs_.warning(this, "错误", to_qt(result.second));
+    }
 }
 
 void SavePathTab::select_path() {

@@ -74,6 +74,14 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
         left << to_qt(name);
     if (!left.isEmpty())
         summary += "\n生成后仍留在文中的变量名: " + left.join("、");
+    QStringList stretched;
+    for (const generation::JustifiedBreak& b : report.justified_breaks) {
+        const QString entry = QString("%1（%2）").arg(to_qt(b.name), generation::label(b.place));
+        if (!stretched.contains(entry))
+            stretched << entry;
+    }
+    if (!stretched.isEmpty())
+        summary += QString("\n⚠ ") + generation::kJustifiedBreakWarning + ": " + stretched.join("、");
     summary_label_ = new QLabel(summary);
     summary_label_->setObjectName("summary_label");
     summary_label_->setTextFormat(Qt::PlainText);
@@ -118,6 +126,12 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
                            .arg(generation::label(n.place), to_qt(n.name), to_qt(n.part), to_qt(n.context));
     not_visited_list_ = list_in_group(column, "不会被替换的位置", "not_visited_list");
     add_or_none(not_visited_list_, not_visited);
+    extended_fill_note_ = new QLabel(to_qt(generation::extended_fill_note(report)) + "（“设置保存路径”页）");
+    extended_fill_note_->setObjectName("extended_fill_note");
+    extended_fill_note_->setTextFormat(Qt::PlainText);
+    extended_fill_note_->setWordWrap(true);
+    extended_fill_note_->setVisible(!generation::extended_fill_note(report).empty());
+    not_visited_list_->parentWidget()->layout()->addWidget(extended_fill_note_);
 
     QStringList leftovers;
     for (const auto& l : report.leftovers)
@@ -125,11 +139,14 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
     leftover_list_ = list_in_group(column, "疑似未填写的占位符", "leftover_list");
     add_or_none(leftover_list_, leftovers);
 
-    help_label_ =
-        new QLabel("合计为 0 的变量在模板中一处也找不到（红色底色并标“未找到”）。“不会被替换的位置”里的变量名"
-                   "位于文本框、脚注、尾注、批注、首页或偶数页的页眉页脚等生成时不处理的地方，会原样留在文档中。"
-                   "“疑似未填写的占位符”按括号形式查找，表格中的 JSON 示例等本来就带括号的文字也会列出，"
-                   "请逐条确认。");
+    const QString not_filled = report.extended_fill ? "位于批注、内容控件等生成时不处理的地方"
+                                                    : "位于文本框、脚注、尾注、批注、首页或偶数页的页眉页脚等生成时"
+                                                      "不处理的地方";
+    help_label_ = new QLabel("合计为 0 的变量在模板中一处也找不到（红色底色并标“未找到”）。“不会被替换的位置”里的变量名" +
+                             not_filled +
+                             "，会原样留在文档中。"
+                             "“疑似未填写的占位符”按括号形式查找，表格中的 JSON 示例等本来就带括号的文字也会列出，"
+                             "请逐条确认。");
     help_label_->setObjectName("help_label");
     help_label_->setWordWrap(true);
     column->addWidget(help_label_);

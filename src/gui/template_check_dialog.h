@@ -24,6 +24,8 @@ public:
     QListWidget* leftover_list() const { return leftover_list_; }
     QLabel* summary_label() const { return summary_label_; }
     QLabel* help_label() const { return help_label_; }
+    // Under the not-filled list, when the wider fill is off and would fill some of them; hidden otherwise.
+    QLabel* extended_fill_note() const { return extended_fill_note_; }
     QPushButton* close_button() const { return close_button_; }
     // Shown only when some split name could be joined; pressing it closes the dialog with tidy_requested() true.
     QPushButton* tidy_button() const { return tidy_button_; }
@@ -35,6 +37,7 @@ private:
     QListWidget* leftover_list_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QLabel* help_label_ = nullptr;
+    QLabel* extended_fill_note_ = nullptr;
     QPushButton* close_button_ = nullptr;
     QPushButton* tidy_button_ = nullptr;
     bool tidy_requested_ = false;

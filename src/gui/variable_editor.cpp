@@ -3,6 +3,7 @@
 #include "common/unicode_text.h"
 #include "gui/button_width.h"
 #include "gui/guarded.h"
+#include "gui/multi_line_delegate.h"
 #include "gui/project_tab.h"
 #include "gui/qt_text.h"
 #include "gui/variable_proposal_dialog.h"
@@ -46,6 +47,9 @@ void VariableEditor::init_ui() {
     keep_rows_visible(variable_table_, 3);
     variable_table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Values may hold line breaks: they edit on several lines and each row is as high as its lines.
+    variable_table_->setItemDelegateForColumn(1, new MultiLineDelegate(variable_table_));
+    variable_table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     column->addWidget(variable_table_);
 
     auto* row = new QHBoxLayout;

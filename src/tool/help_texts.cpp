@@ -42,6 +42,8 @@ const char kCheckHelp[] = R"(用法: quorvane-tool check [--json] 项目编号 �
   - 每个变量 (按变量表顺序) 在正文、表格、页眉、页脚中会被替换的次数及合计，
     合计为 0 的标为 "未出现"；
   - 变量名出现在生成不会处理的位置 (文本框、脚注、尾注、批注、首页或偶数页的页眉页脚等)；
+    config.json 中 "extended_fill" 为 true 时，首页和偶数页的页眉页脚、文本框、脚注、尾注和
+    嵌套表格也会填写并计入次数，否则列出其中打开该设置后会被填写的几处；
   - 替换后仍像未填写占位符的短文本 ({{ }}、{ }、${ }、[[ ]]、【 】、〖 〗、« »、<< >> 及其全角形式)。
     电子邮件地址不算，但表格中的 JSON 示例等也会被报告。
 
@@ -49,11 +51,13 @@ const char kCheckHelp[] = R"(用法: quorvane-tool check [--json] 项目编号 �
       --json        输出一个 JSON 对象:
                     {"project", "template",
                      "variables": [{"name", "value", "body", "tables", "headers", "footers", "total"}...],
-                     "not_visited": [{"name", "place", "part", "context"}...],
-                     "leftovers": [{"text", "place", "context"}...]}
-                    leftovers 的 place 为 body、table、header、footer 之一；not_visited 的 place 为
+                     "not_visited": [{"name", "place", "part", "context", "extended_fill"}...],
+                     "leftovers": [{"text", "place", "context"}...],
+                     "justified_breaks": [{"name", "place", "context"}...]}
+                    justified_breaks 列出含换行的值落在两端对齐段落中的地方 (Word 会拉宽换行前的一行)；
+                    leftovers 与 justified_breaks 的 place 为 body、table、header、footer 之一；not_visited 的 place 为
                     textbox、footnote、endnote、comment、first_header、first_footer、even_header、
-                    even_footer、other 之一
+                    even_footer、other 之一；extended_fill 为 true 表示打开该设置后此处会被填写
   -d, --data 目录   使用该文件夹中的应用数据
   -h, --help        显示本帮助
 

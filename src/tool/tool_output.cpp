@@ -63,6 +63,8 @@ std::string check_text(const generation::InspectionReport& report) {
                 one_line(n.context) + '\n';
     if (report.not_visited.empty())
         text += "无\n";
+    if (const std::string note = generation::extended_fill_note(report); !note.empty())
+        text += one_line(note) + "（config.json 中的 \"extended_fill\": true）\n";
     text += "\n疑似未填写的占位符:\n";
     for (const generation::Leftover& l : report.leftovers)
         text += std::string(generation::label(l.place)) + '\t' + one_line(l.text) + '\t' + one_line(l.context) + '\n';
@@ -80,7 +82,8 @@ std::string check_json(const std::string& project, const std::string& template_n
                           {"template", template_name},
                           {"variables", ordered_json::array()},
                           {"not_visited", ordered_json::array()},
-                          {"leftovers", ordered_json::array()}};
+                          {"leftovers", ordered_json::array()},
+                          {"justified_breaks", ordered_json::array()}};
     for (const generation::VariableUse& v : report.variables)
         check["variables"].push_back({{"name", v.name},
                                       {"value", v.value},
@@ -91,10 +94,17 @@ std::string check_json(const std::string& project, const std::string& template_n
                                       {"total", v.total}});
     for (const generation::UnvisitedName& n : report.not_visited)
         check["not_visited"].push_back(
-            {{"name", n.name}, {"place", generation::json_name(n.place)}, {"part", n.part}, {"context", n.context}});
+            {{"name", n.name},
+             {"place", generation::json_name(n.place)},
+             {"part", n.part},
+             {"context", n.context},
+             {"extended_fill", n.extended_fill}});
     for (const generation::Leftover& l : report.leftovers)
         check["leftovers"].push_back(
             {{"text", l.text}, {"place", generation::json_name(l.place)}, {"context", l.context}});
+    for (const generation::JustifiedBreak& b : report.justified_breaks)
+        check["justified_breaks"].push_back(
+            {{"name", b.name}, {"place", generation::json_name(b.place)}, {"context", b.context}});
     return projects::dump_store_json(check, -1) + '\n';
 }
 

@@ -166,4 +166,25 @@ std::string paragraph(const std::string& text) {
     return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
+void add_linked_part(std::vector<Entry>& package, const std::string& id, const std::string& kind,
+                     const std::string& target, const std::string& content) {
+    auto insert_before = [&](const std::string& entry, const std::string& closing, const std::string& text) {
+        for (Entry& e : package)
+            if (e.name == entry) {
+                e.content.insert(e.content.rfind(closing), text);
+                return;
+            }
+        throw std::runtime_error("no entry " + entry);
+    };
+    insert_before("[Content_Types].xml", "</Types>",
+                  "<Override PartName=\"/word/" + target +
+                      "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind +
+                      "+xml\"/>");
+    insert_before("word/_rels/document.xml.rels", "</Relationships>",
+                  "<Relationship Id=\"" + id +
+                      "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind +
+                      "\" Target=\"" + target + "\"/>");
+    package.push_back({"word/" + target, content});
+}
+
 } // namespace fixture

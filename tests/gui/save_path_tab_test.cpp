@@ -1,7 +1,9 @@
 #include "gui/save_path_tab.h"
 
 #include "gui_fixture.h"
+#include "support/file_size_limit.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -62,5 +64,57 @@ TEST_F(SavePathTabTest, FolderGoneBeforeStoringIsRejected) {
     tab.select_path();
     EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({warning_box("错误", "无效的路径，请选择一个存在的目录")}));
     EXPECT_EQ(tab.path_label()->text().toStdString(), save_dir.string());
+    EXPECT_EQ(testing_support::read_text(app_dir / "config.json"), before);
+}
+
+TEST_F(SavePathTabTest, WiderFillBoxShowsAndStoresTheSetting) {
+    ordered_json config = ordered_json::parse(testing_support::read_text(app_dir / "config.json"));
+    config["extended_fill"] = true;
+    config["其他"] = "保留";
+    testing_support::write_text(app_dir / "config.json", config.dump(4));
+    app::DocumentGenerator& core = make_generator();
+    SavePathTab tab(core, *dialogs);
+    QCheckBox* box = tab.extended_fill_check();
+    EXPECT_EQ(box->text(), "同时填写首页/偶数页页眉页脚、文本框、脚注和尾注、嵌套表格");
+    EXPECT_TRUE(box->isChecked());
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(core.extended_fill());
+    auto stored = ordered_json::parse(testing_support::read_text(app_dir / "config.json"));
+    EXPECT_EQ(stored["extended_fill"], false);
+    EXPECT_EQ(stored["其他"], "保留");
+    std::vector<std::string> keys;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"save_path", "template_dir", "extended_fill", "其他"}));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(core.extended_fill());
+    EXPECT_EQ(ordered_json::parse(testing_support::read_text(app_dir / "config.json"))["extended_fill"], true);
+    EXPECT_TRUE(dialogs->shown.empty());
+
+    // A refresh after the file was edited by hand shows the file's value.
+    config["extended_fill"] = false;
+    testing_support::write_text(app_dir / "config.json", config.dump(4));
+    core.config = core.load_config();
+    tab.update_ui();
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(SavePathTabTest, WiderFillBoxStartsOffAndAFailedSaveSetsItBack) {
+    app::DocumentGenerator& core = make_generator();
+    SavePathTab tab(core, *dialogs);
+    EXPECT_FALSE(tab.extended_fill_check()->isChecked());
+    const std::string before = testing_support::read_text(app_dir / "config.json");
+    {
+        testing_support::FileSizeLimit limit(8);
+        QTest::mouseClick(tab.extended_fill_check(), Qt::LeftButton);
+    }
+    EXPECT_FALSE(tab.extended_fill_check()->isChecked());
+    EXPECT_FALSE(core.extended_fill());
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].title, "错误");
+    EXPECT_TRUE(dialogs->shown[0].text.startsWith("保存配置失败: ")) << dialogs->shown[0].text.toStdString();
     EXPECT_EQ(testing_support::read_text(app_dir / "config.json"), before);
 }

@@ -1,6 +1,7 @@
 #include "gui/variable_editor.h"
 
 #include "gui/main_window.h"
+#include "gui/multi_line_delegate.h"
 #include "gui/project_tab.h"
 #include "gui_fixture.h"
 
@@ -11,8 +12,10 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -60,6 +63,14 @@ protected:
             editor->add_row(name, value);
     }
     QPushButton* button(const char* name) { return editor->findChild<QPushButton*>(name); }
+    // Opens the value cell of `row` for editing and returns its editor.
+    QPlainTextEdit* open_value_editor(int row) {
+        table->editItem(table->item(row, 1));
+        for (QPlainTextEdit* edit : table->findChildren<QPlainTextEdit*>("multi_line_editor"))
+            if (!edit->isHidden())
+                return edit;
+        return nullptr;
+    }
     QString status() { return window->statusBar()->currentMessage(); }
 
     std::unique_ptr<MainWindow> window;
@@ -402,4 +413,69 @@ TEST_F(VariableEditorTest, ImportWorksWithoutAProjectButSaveRefuses) {
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1], warning_box("警告", "请先选择一个项目"));
     EXPECT_EQ(rows_of(table), Rows({{"A", "1"}}));
+}
+
+TEST_F(VariableEditorTest, ValueCellsEditOnSeveralLines) {
+    window->findChild<QTabWidget*>()->setCurrentWidget(tab);
+    load(0);
+    const struct {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } breaks[] = {
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier},
+        {"Shift with the keypad's Enter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier},
+    };
+    const struct {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ends[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& line_break : breaks)
+        for (const auto& end : ends) {
+            SCOPED_TRACE(std::string(line_break.label) + ", ended with " + end.label);
+            table->setCurrentCell(0, 1);
+            QPlainTextEdit* edit = open_value_editor(0);
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, "first");
+            QTest::keyClick(edit, line_break.key, line_break.modifiers);
+            QTest::keyClicks(edit, "second");
+            QTest::keyClick(edit, end.key, end.modifiers);
+            EXPECT_TRUE(edit->isHidden());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
+        }
+
+    // Escape drops the edit; the name column keeps its one-line editor.
+    QPlainTextEdit* edit = open_value_editor(0);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
+    EXPECT_EQ(dynamic_cast<MultiLineDelegate*>(table->itemDelegateForColumn(0)), nullptr);
+
+    // A row is as high as its lines; the saved map keeps the line break.
+    EXPECT_EQ(table->verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    QApplication::processEvents();
+    EXPECT_GT(table->rowHeight(0), table->rowHeight(1));
+    QTest::mouseClick(button("save_button"), Qt::LeftButton);
+    EXPECT_EQ(read_projects_file()["p1"]["variables"]["A"], "first\nsecond");
+}
+
+TEST_F(VariableEditorTest, PastedQuotedCellsKeepTheirLineBreaks) {
+    window->findChild<QTabWidget*>()->setCurrentWidget(tab);
+    load(0);
+    // As a spreadsheet copies two rows whose second cells hold line breaks, one with quotation marks.
+    QApplication::clipboard()->setText("地址\t\"北京市\n朝阳区 1 号\"\r\n备注\t\"他说\"\"好\"\"\n就这样\"\r\nB\t3\r\n");
+    QTest::mouseClick(button("paste_button"), Qt::LeftButton);
+    EXPECT_EQ(rows_of(table), (Rows{{"A", "1"}, {"B", "3"}, {"地址", "北京市\n朝阳区 1 号"}, {"备注", "他说\"好\"\n就这样"}}));
+    EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box("成功", "成功导入 3 个变量")}));
+    QApplication::processEvents();
+    EXPECT_GT(table->rowHeight(2), table->rowHeight(0));
 }
