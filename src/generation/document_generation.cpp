@@ -8,6 +8,7 @@
 #include "generation/output_files.h"
 #include "generation/placeholder_replacer.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <typeinfo>
@@ -132,7 +133,10 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
         docx::Document document = docx::Document::open(request.template_path);
         if (!request.cli_mode)
             out << "正在处理项目: " << request.project_id << ", 模板: " << request.template_name << '\n';
-        FillResult fill = fill_document(document, request.variables, request.cli_mode, out);
+        FillResult fill = fill_document(document, request.variables, request.cli_mode, out, true);
+        GenerationOutcome outcome;
+        find_unfilled(document, request.variables, fill, outcome.not_visited, outcome.leftovers);
+        fill.paragraphs.clear();
 
         const fs::path written = write_new_file(
             folder, output_name_for(request, clock), [&](const fs::path& target, const fs::path& temporary) {
@@ -142,7 +146,7 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
             });
         if (request.cli_mode)
             out << "文档生成成功！保存路径: " << written.string() << '\n';
-        GenerationOutcome outcome(Result{true, written.string()});
+        outcome.result = Result{true, written.string()};
         outcome.names_left = std::move(fill.names_left);
         outcome.counts = std::move(fill.counts);
         return outcome;
@@ -169,10 +173,33 @@ Result generate_document(const GenerationRequest& request, std::ostream& out, co
     return generate_document_outcome(request, out, clock).result;
 }
 
+namespace {
+
+// The items joined by "、", each once, in the order first met.
+std::string joined_once(const std::vector<std::string>& items) {
+    std::vector<std::string> seen;
+    std::string joined;
+    for (const std::string& item : items) {
+        if (std::find(seen.begin(), seen.end(), item) != seen.end())
+            continue;
+        seen.push_back(item);
+        joined += (joined.empty() ? "" : "、") + item;
+    }
+    return joined;
+}
+
+// The place as a warning line names it.
+std::string place_word(UnvisitedPlace place) {
+    return place == UnvisitedPlace::textbox ? "文本框" : label(place);
+}
+
+} // namespace
+
 std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome) {
     std::vector<std::string> lines;
     if (!outcome.result.first)
         return lines;
+    lines = outcome.name_warnings;
     if (outcome.copied)
         lines.push_back("⚠ 项目没有变量，已原样复制模板");
     if (!outcome.names_left.empty()) {
@@ -181,7 +208,28 @@ std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome) {
             names += (names.empty() ? "" : "、") + name;
         lines.push_back("⚠ 未替换的变量名: " + names);
     }
+    std::vector<UnvisitedPlace> places;
+    for (const UnvisitedName& n : outcome.not_visited)
+        if (std::find(places.begin(), places.end(), n.place) == places.end())
+            places.push_back(n.place);
+    for (const UnvisitedPlace place : places) {
+        std::vector<std::string> names;
+        for (const UnvisitedName& n : outcome.not_visited)
+            if (n.place == place)
+                names.push_back(n.name);
+        lines.push_back("⚠ " + place_word(place) + "中仍有: " + joined_once(names));
+    }
+    if (!outcome.leftovers.empty()) {
+        std::vector<std::string> texts;
+        for (const Leftover& l : outcome.leftovers)
+            texts.push_back(l.text);
+        lines.push_back("⚠ 疑似未填写的占位符: " + joined_once(texts));
+    }
     return lines;
+}
+
+std::string documents_with_findings_line(int documents) {
+    return "其中 " + std::to_string(documents) + " 个文档含未填写的位置或疑似占位符";
 }
 
 std::string documents_with_names_left_line(int documents) {

@@ -317,26 +317,14 @@ std::vector<PlaceholderMatch> find_placeholders(std::string_view text) {
     return matches;
 }
 
-InspectionReport inspect_document(docx::Document& document, const VariableMap& variables) {
-    InspectionReport report;
-    report.copies_template = variables.empty();
-    std::ostringstream silent;
-    FillResult fill = fill_document(document, variables, true, silent, true);
-
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        const PlaceCounts& c = fill.counts[i];
-        report.variables.push_back(
-            {variables[i].first, variables[i].second, c.body, c.tables, c.headers, c.footers, c.total()});
-    }
-    report.names_left = std::move(fill.names_left);
-
+void find_unfilled(docx::Document& document, const VariableMap& variables, const FillResult& fill,
+                   std::vector<UnvisitedName>& not_visited, std::vector<Leftover>& leftovers) {
     std::unordered_set<std::size_t> filled;
     for (const FilledParagraph& p : fill.paragraphs) {
         filled.insert(p.paragraph.node().hash_value());
         const std::string text = p.paragraph.text();
         for (const PlaceholderMatch& m : find_placeholders(text))
-            report.leftovers.push_back(
-                {text.substr(m.begin, m.end - m.begin), p.area, context_around(text, m.begin, m.end)});
+            leftovers.push_back({text.substr(m.begin, m.end - m.begin), p.area, context_around(text, m.begin, m.end)});
     }
 
     // The parts generation fills: outside its paragraphs only text boxes and the like are left.
@@ -346,7 +334,7 @@ InspectionReport inspect_document(docx::Document& document, const VariableMap& v
             if (story && std::find(scanned.begin(), scanned.end(), &story->part()) == scanned.end())
                 scanned.push_back(&story->part());
     for (const docx::XmlPart* part : scanned)
-        report_names(*part, filled, std::nullopt, variables, report.not_visited);
+        report_names(*part, filled, std::nullopt, variables, not_visited);
 
     const std::vector<docx::StoryReference> references = document.story_references();
     for (const docx::StoryLink& link : document.story_links()) {
@@ -360,8 +348,23 @@ InspectionReport inspect_document(docx::Document& document, const VariableMap& v
         if (std::find(scanned.begin(), scanned.end(), part) != scanned.end())
             continue;
         scanned.push_back(part);
-        report_names(*part, filled, place_of_story(link, references), variables, report.not_visited);
+        report_names(*part, filled, place_of_story(link, references), variables, not_visited);
     }
+}
+
+InspectionReport inspect_document(docx::Document& document, const VariableMap& variables) {
+    InspectionReport report;
+    report.copies_template = variables.empty();
+    std::ostringstream silent;
+    FillResult fill = fill_document(document, variables, true, silent, true);
+
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        const PlaceCounts& c = fill.counts[i];
+        report.variables.push_back(
+            {variables[i].first, variables[i].second, c.body, c.tables, c.headers, c.footers, c.total()});
+    }
+    report.names_left = std::move(fill.names_left);
+    find_unfilled(document, variables, fill, report.not_visited, report.leftovers);
     return report;
 }
 

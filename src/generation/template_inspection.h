@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/document.h"
+#include "generation/document_fill.h"
 #include "generation/story_traversal.h"
 #include "generation/variable_map.h"
 
@@ -81,6 +82,10 @@ struct InspectionReport {
 InspectionReport inspect_template(const std::filesystem::path& template_path, const VariableMap& variables);
 // The same on an open document, which is changed in memory.
 InspectionReport inspect_document(docx::Document& document, const VariableMap& variables);
+// What a filled document still holds after `fill` (a pass that collected its paragraphs): variable names in text
+// generation does not fill, and placeholder-like texts left in the filled paragraphs.
+void find_unfilled(docx::Document& document, const VariableMap& variables, const FillResult& fill,
+                   std::vector<UnvisitedName>& not_visited, std::vector<Leftover>& leftovers);
 
 // A bracketed stretch found in a text, as byte offsets.
 struct PlaceholderMatch {

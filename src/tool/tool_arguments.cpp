@@ -18,6 +18,7 @@ enum Code : int {
     kPdf,
     kAllProjects,
     kAllTemplates,
+    kName,
 };
 
 const option kOptions[] = {
@@ -30,6 +31,7 @@ const option kOptions[] = {
     {"template", required_argument, nullptr, kTemplate},
     {"all-projects", no_argument, nullptr, kAllProjects},
     {"all-templates", no_argument, nullptr, kAllTemplates},
+    {"name", required_argument, nullptr, kName},
     {nullptr, 0, nullptr, 0},
 };
 // "-": operands come back in place, so projects and templates keep the order they were given in; ":": a missing
@@ -85,6 +87,7 @@ bool applies(int code, Command command) {
     case kTemplate:
     case kAllProjects:
     case kAllTemplates:
+    case kName:
         return command == Command::Generate;
     default:
         return true;
@@ -173,6 +176,9 @@ ParsedArguments parse_arguments(int argc, char** argv) {
             break;
         case kAllTemplates:
             inv.all_templates = true;
+            break;
+        case kName:
+            inv.name_rule = optarg;
             break;
         }
         given.push_back(code);
