@@ -168,7 +168,9 @@ void report_names(const docx::XmlPart& part, const std::unordered_set<std::size_
                   std::optional<UnvisitedPlace> whole_part, const VariableMap& variables,
                   std::vector<UnvisitedName>& out) {
     const UnfilledText unfilled(part, filled);
+    std::size_t number = 0;
     for (const UnfilledText::Piece& piece : unfilled.pieces()) {
+        ++number;
         if (piece.text.empty())
             continue;
         const UnvisitedPlace place =
@@ -179,7 +181,7 @@ void report_names(const docx::XmlPart& part, const std::unordered_set<std::size_
                 continue;
             for (std::size_t at = piece.text.find(name); at != std::string::npos;
                  at = piece.text.find(name, at + name.size()))
-                out.push_back({name, place, part.name(), context_around(piece.text, at, at + name.size())});
+                out.push_back({name, place, part.name(), context_around(piece.text, at, at + name.size()), number});
         }
     }
 }

@@ -59,4 +59,8 @@ std::string section_properties(const std::vector<Reference>& references);
 // "<w:p><w:r><w:t>text</w:t></w:r></w:p>"
 std::string paragraph(const std::string& text);
 
+// A template that generation fills with {"{客户名称}": value} and that still holds, after filling: the name in a text
+// box, the name in a footnote, the name split over two runs beside a whole one, and the placeholder "{{客户电话}}".
+std::vector<Entry> unfilled_places_package();
+
 } // namespace fixture

@@ -71,7 +71,7 @@ std::string list_json(const ToolData& d) {
                 (d.data / "templates" / name).string() + "\"}";
         first = false;
     }
-    return json + "]}\n";
+    return json + R"(],"output_name_rule":"{模板名}_{日期}_{时间}"})" + "\n";
 }
 
 TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
