@@ -193,7 +193,20 @@ std::string place_word(UnvisitedPlace place) {
     return place == UnvisitedPlace::textbox ? "文本框" : label(place);
 }
 
+// The leftover placeholders that are not a variable name already reported as left.
+std::vector<std::string> other_leftovers(const GenerationOutcome& outcome) {
+    std::vector<std::string> texts;
+    for (const Leftover& l : outcome.leftovers)
+        if (std::find(outcome.names_left.begin(), outcome.names_left.end(), l.text) == outcome.names_left.end())
+            texts.push_back(l.text);
+    return texts;
+}
+
 } // namespace
+
+bool GenerationOutcome::has_findings() const {
+    return !not_visited.empty() || !other_leftovers(*this).empty();
+}
 
 std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome) {
     std::vector<std::string> lines;
@@ -219,12 +232,9 @@ std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome) {
                 names.push_back(n.name);
         lines.push_back("⚠ " + place_word(place) + "中仍有: " + joined_once(names));
     }
-    if (!outcome.leftovers.empty()) {
-        std::vector<std::string> texts;
-        for (const Leftover& l : outcome.leftovers)
-            texts.push_back(l.text);
+    const std::vector<std::string> texts = other_leftovers(outcome);
+    if (!texts.empty())
         lines.push_back("⚠ 疑似未填写的占位符: " + joined_once(texts));
-    }
     return lines;
 }
 

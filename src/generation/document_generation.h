@@ -46,8 +46,9 @@ struct GenerationOutcome {
     // Lines about the document's name (a variable of the name rule the project lacks), shown first.
     std::vector<std::string> name_warnings;
 
-    // The document holds something the check finds: a name in an unfilled place or a leftover placeholder.
-    bool has_findings() const { return !not_visited.empty() || !leftovers.empty(); }
+    // The document holds something the check finds: a name in an unfilled place or a leftover placeholder other than
+    // the names left, which are told apart.
+    bool has_findings() const;
 };
 
 // Everything of generate_document after the project/template lookups: copy path for empty variables, open,

@@ -69,15 +69,15 @@ void GenerateTab::init_ui() {
     column->addWidget(config_group);
 
     auto* row = new QHBoxLayout;
-    generate_single_button_ = new QPushButton("生成单个文档");
+    generate_single_button_ = new QPushButton("生成单个文档(&G)");
     generate_single_button_->setObjectName("generate_single_button");
-    batch_generate_button_ = new QPushButton("批量生成文档");
+    batch_generate_button_ = new QPushButton("批量生成文档(&B)");
     batch_generate_button_->setObjectName("batch_generate_button");
     connect(generate_single_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { generate_single(); }); });
     connect(batch_generate_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { batch_generate(); }); });
-    check_template_button_ = new QPushButton("检查模板");
+    check_template_button_ = new QPushButton("检查模板(&K)");
     check_template_button_->setObjectName("check_template_button");
     connect(check_template_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { check_template(); }); });

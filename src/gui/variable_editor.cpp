@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
@@ -46,6 +49,7 @@ void VariableEditor::init_ui() {
     variable_table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     column->addWidget(variable_table_);
+    variable_table_->installEventFilter(this);
 
     auto* row = new QHBoxLayout;
     const struct {
@@ -71,9 +75,37 @@ void VariableEditor::init_ui() {
         connect(button, &QPushButton::clicked, this,
                 [this, operation] { run_guarded(this, dialogs_, [this, operation] { (this->*operation)(); }); });
         row->addWidget(button);
+        if (entry.operation == &VariableEditor::save_variables) {
+            // Ctrl+S anywhere in the editor saves, as the button's tooltip says.
+            auto* save = new QShortcut(QKeySequence::Save, this);
+            save->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(save, &QShortcut::activated, button, &QPushButton::click);
+            button->setToolTip("保存变量 (" + QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText) + ")");
+        }
     }
     row->addStretch();
     column->addLayout(row);
+}
+
+bool VariableEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == variable_table_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int rows = variable_table_->rowCount();
+        const int columns = variable_table_->columnCount();
+        const int row = variable_table_->currentRow();
+        const int column = variable_table_->currentColumn();
+        const bool last = rows == 0 || (row == rows - 1 && column == columns - 1);
+        const bool first = rows == 0 || (row <= 0 && column <= 0);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && last) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backtab && first) {
+            focusPreviousChild();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void VariableEditor::clear() {

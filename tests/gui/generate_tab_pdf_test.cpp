@@ -472,6 +472,8 @@ TEST_F(GenerateTabRealPdfTest, SingleRunAndBatchGivePdfsHoldingTheValues) {
     const auto pdftotext = process::find_on_path("pdftotext");
     if (!generation::find_libreoffice() || !pdftotext)
         GTEST_SKIP() << "LibreOffice or pdftotext not installed";
+    // Every process's profile and temporary files go under this folder, and nothing may stay there.
+    ScopedTmpdir tmp(dir / "tmp");
     for (const char* name : {"合同.docx", "报告.docx"})
         fixture::write_zip(template_dir / name,
                            fixture::word_package(fixture::paragraph(std::string(name) + " 甲方：{甲方} 金额：{金额}")));
@@ -524,6 +526,7 @@ TEST_F(GenerateTabRealPdfTest, SingleRunAndBatchGivePdfsHoldingTheValues) {
                   1);
     }
     EXPECT_EQ(tab.log_text()->toPlainText().split('\n').last(), "PDF 导出完成！成功: 4, 失败: 0");
+    EXPECT_EQ(files_in(dir / "tmp"), 0u);
 }
 
 // With the real engine: what a document still holds follows its success line, and the closing box counts it.

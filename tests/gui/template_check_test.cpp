@@ -68,7 +68,7 @@ protected:
 TEST_F(TemplateCheckTest, ButtonComesAfterTheTwoGenerationButtons) {
     build({{"p1", "项目一", two_variables()}});
     QPushButton* button = tab->check_template_button();
-    EXPECT_EQ(button->text(), "检查模板");
+    EXPECT_EQ(button->text(), "检查模板(&K)");
     EXPECT_EQ(button->objectName(), "check_template_button");
     auto* row =
         qobject_cast<QHBoxLayout*>(tab->generate_single_button()->parentWidget()->layout()->itemAt(1)->layout());

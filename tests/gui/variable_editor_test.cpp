@@ -398,3 +398,30 @@ TEST_F(VariableEditorTest, ImportWorksWithoutAProjectButSaveRefuses) {
     EXPECT_EQ(dialogs->shown[1], warning_box("警告", "请先选择一个项目"));
     EXPECT_EQ(rows_of(table), Rows({{"A", "1"}}));
 }
+
+TEST_F(VariableEditorTest, ButtonsAreReachableFromTheKeyboard) {
+    load(0);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    table->setFocus();
+    table->setCurrentCell(1, 1);
+    // Tab on the last cell leaves the table for the first button; Shift+Tab on the first cell goes back before it.
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button("add_button"));
+    table->setFocus();
+    table->setCurrentCell(0, 1);
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), table);
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(table->currentColumn(), 0);
+    // Every button takes the focus.
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0) << b->text().toStdString();
+
+    // Ctrl+S saves, as the button's tooltip says.
+    table->item(1, 1)->setText("22");
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(read_projects_file()["p1"]["variables"], map_of({{"A", "1"}, {"B", "22"}}));
+    EXPECT_NE(button("save_button")->toolTip().indexOf("Ctrl+S"), -1);
+}

@@ -55,6 +55,9 @@ expect "check: then a template" "a.docx|b\\ c.docx" -d "$data" check P1 ""
 expect "check: nothing after both" "" -d "$data" check P1 a.docx ""
 expect "check options" "--data|--help|--json|--version" check "--"
 expect "generate --pdf" "--pdf|--project" generate "--p"
+expect "generate --name" "--name" generate "--n"
+expect "--name takes a rule, not a name" "" -d "$data" generate --name ""
+expect "after --name and its rule" "P1|P2|Q\\ 3|a.docx|b\\ c.docx" -d "$data" generate --name "{序号}" ""
 expect "no data folder: no names" "" -d "$work/nowhere" generate ""
 
 after=$(cd "$data" && find . -exec ls -ld --time-style=+%s {} + | sort; find . -type f -exec md5sum {} + | sort)
