@@ -38,14 +38,13 @@ RunTally run_documents(DocumentGenerator& core, const std::vector<RunJob>& jobs,
             break;
         }
     }
+    // After a cancel no PDF copy is started: all of them count as not made.
+    if (options.pdf && tally.cancelled)
+        tally.pdf_skipped = static_cast<int>(tally.made.size());
     if (callbacks.documents_done)
         callbacks.documents_done(tally);
-    if (!options.pdf || tally.made.empty())
+    if (!options.pdf || tally.made.empty() || tally.cancelled)
         return tally;
-    if (tally.cancelled) {
-        tally.pdf_skipped = static_cast<int>(tally.made.size());
-        return tally;
-    }
 
     tally.pdf_started = true;
     if (callbacks.pdf_started)

@@ -288,7 +288,8 @@ std::vector<PdfResult> export_pdfs(const std::vector<fs::path>& documents, const
         // LibreOffice says what it converts on its output; nobody reads it, and a full pipe would stop it.
         run_options.capture_output = false;
         run_options.environment = {"TMPDIR=" + (own / "tmp").string()};
-        c.limit = options.time_limit ? *options.time_limit : pdf_time_limit(c.documents.size());
+        // Processes side by side share the machine: each may take as long as one process for the whole run.
+        c.limit = options.time_limit ? *options.time_limit : pdf_time_limit(converted.size());
         c.deadline = std::chrono::steady_clock::now() + c.limit;
         c.child = std::make_unique<process::Child>(converter, args, run_options);
         c.running = true;

@@ -32,7 +32,7 @@ std::size_t pdf_processes();
 struct PdfExportOptions {
     // The LibreOffice program to run; empty: find_libreoffice at the moment of the run.
     std::filesystem::path converter;
-    // Empty: pdf_time_limit of the number of documents each process converts, for each process.
+    // Empty: pdf_time_limit of the number of documents of the run, for each process.
     std::optional<std::chrono::milliseconds> time_limit;
     // How many processes share the documents; 0: pdf_processes().
     std::size_t processes = 0;

@@ -392,8 +392,11 @@ TEST_F(GenerateTabPdfTest, PdfPhaseShowsItsProgressAndACancelKeepsOnlyFinishedPd
     ASSERT_GE(start, 0) << lines_text(lines);
     const QStringList pdf_part = lines.mid(start + 1);
     ASSERT_GE(pdf_part.size(), 3) << lines_text(lines);
-    EXPECT_EQ(pdf_part[0], "✓ PDF: " + doc("id1", "t1.docx", ".pdf"));
-    EXPECT_EQ(pdf_part[1], "✓ PDF: " + doc("id1", "t2.docx", ".pdf"));
+    // In document order: the templates as the combo box lists them.
+    const std::string first = tab->template_combo()->itemText(0).toStdString();
+    const std::string second = tab->template_combo()->itemText(1).toStdString();
+    EXPECT_EQ(pdf_part[0], "✓ PDF: " + doc("id1", first, ".pdf"));
+    EXPECT_EQ(pdf_part[1], "✓ PDF: " + doc("id1", second, ".pdf"));
     const int kept = pdf_part.size() - 1;
     EXPECT_EQ(pdf_part.last(), QString("PDF 导出已取消：已导出 %1 个，失败 0 个，未导出 %2 个").arg(kept).arg(4 - kept));
     const QString closing =
@@ -446,17 +449,13 @@ TEST_F(GenerateTabPdfTest, ParallelConversionKeepsTheLogInDocumentOrder) {
     dialogs->answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No};
     tab->batch_generate();
     const QStringList lines = log_lines();
-    EXPECT_EQ(lines_text(lines.mid(lines.indexOf("开始导出 PDF，共 6 个文档..."))),
-              lines_text(QStringList({
-                  "开始导出 PDF，共 6 个文档...",
-                  "✓ PDF: " + doc("id1", "t1.docx", ".pdf"),
-                  "✓ PDF: " + doc("id1", "t2.docx", ".pdf"),
-                  "✓ PDF: " + doc("id1", "t3.docx", ".pdf"),
-                  "✓ PDF: " + doc("id2", "t1.docx", ".pdf"),
-                  "✓ PDF: " + doc("id2", "t2.docx", ".pdf"),
-                  "✓ PDF: " + doc("id2", "t3.docx", ".pdf"),
-                  "PDF 导出完成！成功: 6, 失败: 0",
-              })));
+    // Document order: project by project, the templates as the combo box lists them.
+    QStringList expected = {"开始导出 PDF，共 6 个文档..."};
+    for (const char* id : {"id1", "id2"})
+        for (int t = 0; t < tab->template_combo()->count(); ++t)
+            expected << "✓ PDF: " + doc(id, tab->template_combo()->itemText(t).toStdString(), ".pdf");
+    expected << "PDF 导出完成！成功: 6, 失败: 0";
+    EXPECT_EQ(lines_text(lines.mid(lines.indexOf("开始导出 PDF，共 6 个文档..."))), lines_text(expected));
     // Two processes, each with a profile of its own.
     std::set<std::string> profiles;
     for (const auto& entry : fs::directory_iterator(runs))

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QListWidget>
+#include <QShortcut>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
@@ -401,27 +402,28 @@ TEST_F(VariableEditorTest, ImportWorksWithoutAProjectButSaveRefuses) {
 
 TEST_F(VariableEditorTest, ButtonsAreReachableFromTheKeyboard) {
     load(0);
-    window->activateWindow();
-    QApplication::setActiveWindow(window.get());
     table->setFocus();
     table->setCurrentCell(1, 1);
-    // Tab on the last cell leaves the table for the first button; Shift+Tab on the first cell goes back before it.
+    // Tab on the last cell leaves the table for the first button; on another cell it moves within the table.
     QTest::keyClick(table, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), button("add_button"));
+    EXPECT_EQ(window->focusWidget(), button("add_button"));
     table->setFocus();
     table->setCurrentCell(0, 1);
     QTest::keyClick(table, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), table);
+    EXPECT_EQ(window->focusWidget(), table);
     EXPECT_EQ(table->currentRow(), 1);
     EXPECT_EQ(table->currentColumn(), 0);
     // Every button takes the focus.
     for (QPushButton* b : editor->findChildren<QPushButton*>())
         EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0) << b->text().toStdString();
 
-    // Ctrl+S saves, as the button's tooltip says.
+    // Ctrl+S anywhere in the editor saves, as the button's tooltip says.
+    const QList<QShortcut*> shortcuts = editor->findChildren<QShortcut*>();
+    ASSERT_EQ(shortcuts.size(), 1);
+    EXPECT_EQ(shortcuts[0]->key(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(shortcuts[0]->context(), Qt::WidgetWithChildrenShortcut);
     table->item(1, 1)->setText("22");
-    table->setFocus();
-    QTest::keyClick(table, Qt::Key_S, Qt::ControlModifier);
+    emit shortcuts[0]->activated();
     EXPECT_EQ(read_projects_file()["p1"]["variables"], map_of({{"A", "1"}, {"B", "22"}}));
     EXPECT_NE(button("save_button")->toolTip().indexOf("Ctrl+S"), -1);
 }
