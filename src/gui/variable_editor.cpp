@@ -75,6 +75,8 @@ void VariableEditor::init_ui() {
         connect(button, &QPushButton::clicked, this,
                 [this, operation] { run_guarded(this, dialogs_, [this, operation] { (this->*operation)(); }); });
         row->addWidget(button);
+        if (!first_button_)
+            first_button_ = button;
         if (entry.operation == &VariableEditor::save_variables) {
             // Ctrl+S anywhere in the editor saves, as the button's tooltip says.
             auto* save = new QShortcut(QKeySequence::Save, this);
@@ -96,13 +98,20 @@ bool VariableEditor::eventFilter(QObject* watched, QEvent* event) {
         const int column = variable_table_->currentColumn();
         const bool last = rows == 0 || (row == rows - 1 && column == columns - 1);
         const bool first = rows == 0 || (row <= 0 && column <= 0);
-        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && last) {
-            focusNextChild();
-            return true;
-        }
-        if (key->key() == Qt::Key_Backtab && first) {
-            focusPreviousChild();
-            return true;
+        const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && last;
+        const bool backward = key->key() == Qt::Key_Backtab && first;
+        if (forward || backward) {
+            // Forward: the first button under the table; back: the widget before the table that takes the focus.
+            QWidget* w = forward ? static_cast<QWidget*>(first_button_) : variable_table_;
+            if (backward)
+                do
+                    w = w->previousInFocusChain();
+                while (w != variable_table_ && (variable_table_->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) ||
+                                                !w->isEnabled() || !w->isVisibleTo(window())));
+            if (w && w != variable_table_) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
         }
     }
     return QGroupBox::eventFilter(watched, event);

@@ -60,4 +60,5 @@ private:
     DialogSeam& dialogs_;
     std::optional<std::string> project_id_;
     QTableWidget* variable_table_ = nullptr;
+    QPushButton* first_button_ = nullptr;
 };
