@@ -3,6 +3,7 @@
 #include "common/file_util.h"
 #include "common/result.h"
 #include "generation/document_generation.h"
+#include "generation/output_name_rule.h"
 #include "generation/template_inspection.h"
 #include "projects/project_import.h"
 #include "projects/project_store.h"
@@ -159,6 +160,23 @@ public:
                                                             const std::string& template_name,
                                                             std::optional<std::string> output_name = std::nullopt,
                                                             bool cli_mode = true);
+    // The same for document `sequence` (from 1) of a run, named by `rule` (nothing: the rule in the settings; with
+    // neither, the engine's own name); a variable of the rule the project lacks gives a name warning.
+    generation::GenerationOutcome generate_named(const std::string& project_id, const std::string& template_name,
+                                                 int sequence, const std::optional<std::string>& rule,
+                                                 bool cli_mode = false);
+    // The file name `rule` gives for a project and a template as document `sequence` of a run, now; asks and prints
+    // nothing. An unknown project gives the fields it can.
+    generation::OutputName output_name_for(const std::string& project_id, const std::string& template_name,
+                                           int sequence, const std::string& rule) const;
+    // The file name rule as stored (key "output_name_rule"), or nothing when it is missing, not text or empty.
+    std::optional<std::string> stored_output_name_rule() const;
+    // The rule in force: the stored one, or the default rule.
+    std::string output_name_rule() const;
+    // Stores the file name rule (empty: back to the default); refuses a rule with an unknown field with
+    // "文件名规则中有未知字段: {field}" and a failed save with "保存配置失败: {error}", changing nothing. Asks and prints
+    // nothing; returns (true, rule) or (false, message).
+    Result set_output_name_rule(const std::string& rule);
     // What generating the template for the project would replace and leave, without writing anything; asks and
     // prints nothing. Refuses an unknown project or template as generate_document does; an unreadable template
     // gives "检查模板失败: {error}".

@@ -160,7 +160,9 @@ void report_names(const docx::XmlPart& part, const std::unordered_set<std::size_
                   std::optional<UnvisitedPlace> whole_part, const VariableMap& variables,
                   std::vector<UnvisitedName>& out, std::vector<std::size_t>& paragraphs) {
     const UnfilledText unfilled(part, filled);
+    std::size_t number = 0;
     for (const UnfilledText::Piece& piece : unfilled.pieces()) {
+        ++number;
         if (piece.text.empty())
             continue;
         const UnvisitedPlace place =
@@ -171,7 +173,7 @@ void report_names(const docx::XmlPart& part, const std::unordered_set<std::size_
                 continue;
             for (std::size_t at = piece.text.find(name); at != std::string::npos;
                  at = piece.text.find(name, at + name.size())) {
-                out.push_back({name, place, part.name(), context_around(piece.text, at, at + name.size())});
+                out.push_back({name, place, part.name(), context_around(piece.text, at, at + name.size()), number});
                 paragraphs.push_back(piece.paragraph.hash_value());
             }
         }
@@ -344,56 +346,26 @@ std::vector<PlaceholderMatch> find_placeholders(std::string_view text) {
     return matches;
 }
 
-InspectionReport inspect_document(docx::Document& document, const VariableMap& variables, bool extended_fill) {
-    InspectionReport report;
-    report.copies_template = variables.empty();
-    report.extended_fill = extended_fill;
-    NameSearch search;
-    for (const auto& entry : variables)
-        search.names.push_back(entry.first);
-    for (NameOccurrence& o : find_names(document, search))
-        if (o.split != docx::RunJoin::single_run)
-            report.split_names.push_back(std::move(o));
-    std::ostringstream silent;
-    FillResult fill = fill_document(document, variables, true, silent, {extended_fill, true});
-
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        const PlaceCounts& c = fill.counts[i];
-        report.variables.push_back(
-            {variables[i].first, variables[i].second, c.body, c.tables, c.headers, c.footers, c.total()});
-    }
-    report.names_left = std::move(fill.names_left);
-
+void find_unfilled(docx::Document& document, const VariableMap& variables, const FillResult& fill,
+                   bool extended_fill, std::vector<UnvisitedName>& not_visited, std::vector<Leftover>& leftovers) {
     std::unordered_set<std::size_t> filled;
     for (const FilledParagraph& p : fill.paragraphs) {
         filled.insert(p.paragraph.node().hash_value());
         const std::string text = p.paragraph.text();
         for (const PlaceholderMatch& m : find_placeholders(text))
-            report.leftovers.push_back(
-                {text.substr(m.begin, m.end - m.begin), p.area, context_around(text, m.begin, m.end)});
-        for (std::size_t i : p.variables) {
-            const std::string& value = variables[i].second;
-            const std::size_t value_break = value.find('\n');
-            if (value_break == std::string::npos || !document.stretches_line_breaks(p.paragraph))
-                continue;
-            std::size_t at = text.find(value);
-            at = at == std::string::npos ? text.find('\n') : at + value_break;
-            if (at == std::string::npos)
-                continue;
-            report.justified_breaks.push_back({variables[i].first, p.area, context_around(text, at, at)});
-        }
+            leftovers.push_back({text.substr(m.begin, m.end - m.begin), p.area, context_around(text, m.begin, m.end)});
     }
 
     // The parts generation fills: outside its paragraphs only what it never enters is left (text boxes unless the
     // wider fill is on, content controls ...). The stories of the wider fill keep their own place names.
     const std::vector<docx::StoryReference> references = document.story_references();
     std::vector<const docx::XmlPart*> scanned;
-    std::vector<std::size_t> paragraphs; // the paragraph of each entry of report.not_visited
+    std::vector<std::size_t> paragraphs; // the paragraph of each entry of not_visited
     auto scan = [&](const docx::XmlPart& part, std::optional<UnvisitedPlace> place) {
         if (std::find(scanned.begin(), scanned.end(), &part) != scanned.end())
             return;
         scanned.push_back(&part);
-        report_names(part, filled, place, variables, report.not_visited, paragraphs);
+        report_names(part, filled, place, variables, not_visited, paragraphs);
     };
     auto story_place = [&](const docx::XmlPart& part, const char* kind) {
         return place_of_story({kind, part.name()}, references);
@@ -430,8 +402,45 @@ InspectionReport inspect_document(docx::Document& document, const VariableMap& v
         scan(*part, place_of_story(link, references));
     }
 
-    if (!extended_fill && !report.not_visited.empty())
-        mark_extended_fill(document, filled, paragraphs, report.not_visited);
+    if (!extended_fill && !not_visited.empty())
+        mark_extended_fill(document, filled, paragraphs, not_visited);
+}
+
+InspectionReport inspect_document(docx::Document& document, const VariableMap& variables, bool extended_fill) {
+    InspectionReport report;
+    report.copies_template = variables.empty();
+    report.extended_fill = extended_fill;
+    NameSearch search;
+    for (const auto& entry : variables)
+        search.names.push_back(entry.first);
+    for (NameOccurrence& o : find_names(document, search))
+        if (o.split != docx::RunJoin::single_run)
+            report.split_names.push_back(std::move(o));
+    std::ostringstream silent;
+    FillResult fill = fill_document(document, variables, true, silent, {extended_fill, true});
+
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        const PlaceCounts& c = fill.counts[i];
+        report.variables.push_back(
+            {variables[i].first, variables[i].second, c.body, c.tables, c.headers, c.footers, c.total()});
+    }
+    report.names_left = std::move(fill.names_left);
+
+    for (const FilledParagraph& p : fill.paragraphs) {
+        const std::string text = p.paragraph.text();
+        for (std::size_t i : p.variables) {
+            const std::string& value = variables[i].second;
+            const std::size_t value_break = value.find('\n');
+            if (value_break == std::string::npos || !document.stretches_line_breaks(p.paragraph))
+                continue;
+            std::size_t at = text.find(value);
+            at = at == std::string::npos ? text.find('\n') : at + value_break;
+            if (at == std::string::npos)
+                continue;
+            report.justified_breaks.push_back({variables[i].first, p.area, context_around(text, at, at)});
+        }
+    }
+    find_unfilled(document, variables, fill, extended_fill, report.not_visited, report.leftovers);
     return report;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/document.h"
+#include "generation/document_fill.h"
 #include "generation/story_traversal.h"
 #include "generation/template_names.h"
 #include "generation/variable_map.h"
@@ -55,6 +56,7 @@ struct UnvisitedName {
     // Filled when the wider fill is turned on (first-page and even-page headers and footers, text boxes, footnotes,
     // endnotes, nested tables); only ever set when it is off.
     bool extended_fill = false;
+    std::size_t paragraph = 0; // the paragraph's number within its part, so names of one paragraph go together
 };
 
 // A text that looks like an unfilled placeholder, in filled text after the replacement.
@@ -115,6 +117,10 @@ InspectionReport inspect_document(docx::Document& document, const VariableMap& v
 UnvisitedPlace place_of_story(const docx::StoryLink& link, const std::vector<docx::StoryReference>& references);
 // About 20 code points each side of the bytes [begin, end) of `text`, on one line.
 std::string context_around(std::string_view text, std::size_t begin, std::size_t end);
+// What a filled document still holds after `fill` (a pass that collected its paragraphs): variable names in text
+// generation does not fill (with the wider fill on or off), and placeholder-like texts left in the filled paragraphs.
+void find_unfilled(docx::Document& document, const VariableMap& variables, const FillResult& fill,
+                   bool extended_fill, std::vector<UnvisitedName>& not_visited, std::vector<Leftover>& leftovers);
 
 // A bracketed stretch found in a text, as byte offsets.
 struct PlaceholderMatch {

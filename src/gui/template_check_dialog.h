@@ -48,5 +48,8 @@ private:
 QString template_check_log_line(const QString& project_name, const QString& template_name,
                                 const generation::InspectionReport& report);
 
-// The text mark of a variable that the template never receives, in its row's 合计 cell.
+// The text mark of a variable that the template holds but never receives, in its row's 合计 cell.
 inline const char* const kNotFoundMark = "⚠ 0 未找到";
+// The mark of a variable the template does not use at all: normal, since a project holds the variables of many
+// templates.
+inline const char* const kUnusedMark = "本模板未使用";

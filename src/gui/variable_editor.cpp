@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
@@ -51,6 +54,7 @@ void VariableEditor::init_ui() {
     variable_table_->setItemDelegateForColumn(1, new MultiLineDelegate(variable_table_));
     variable_table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     column->addWidget(variable_table_);
+    variable_table_->installEventFilter(this);
 
     auto* row = new QHBoxLayout;
     const struct {
@@ -76,6 +80,15 @@ void VariableEditor::init_ui() {
         connect(button, &QPushButton::clicked, this,
                 [this, operation] { run_guarded(this, dialogs_, [this, operation] { (this->*operation)(); }); });
         row->addWidget(button);
+        if (!first_button_)
+            first_button_ = button;
+        if (entry.operation == &VariableEditor::save_variables) {
+            // Ctrl+S anywhere in the editor saves, as the button's tooltip says.
+            auto* save = new QShortcut(QKeySequence::Save, this);
+            save->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(save, &QShortcut::activated, button, &QPushButton::click);
+            button->setToolTip("保存变量 (" + QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText) + ")");
+        }
     }
     row->addStretch();
     column->addLayout(row);
@@ -91,6 +104,34 @@ void VariableEditor::init_ui() {
     template_row->addWidget(propose);
     template_row->addStretch();
     column->addLayout(template_row);
+}
+
+bool VariableEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == variable_table_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int rows = variable_table_->rowCount();
+        const int columns = variable_table_->columnCount();
+        const int row = variable_table_->currentRow();
+        const int column = variable_table_->currentColumn();
+        const bool last = rows == 0 || (row == rows - 1 && column == columns - 1);
+        const bool first = rows == 0 || (row <= 0 && column <= 0);
+        const bool forward = key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && last;
+        const bool backward = key->key() == Qt::Key_Backtab && first;
+        if (forward || backward) {
+            // Forward: the first button under the table; back: the widget before the table that takes the focus.
+            QWidget* w = forward ? static_cast<QWidget*>(first_button_) : variable_table_;
+            if (backward)
+                do
+                    w = w->previousInFocusChain();
+                while (w != variable_table_ && (variable_table_->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) ||
+                                                !w->isEnabled() || !w->isVisibleTo(window())));
+            if (w && w != variable_table_) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void VariableEditor::clear() {

@@ -54,6 +54,10 @@ public:
     const std::optional<std::string>& project_id() const { return project_id_; }
     QTableWidget* variable_table() const { return variable_table_; }
 
+protected:
+    // Tab on the table's last cell (Shift+Tab on its first) goes on to the buttons instead of going round the table.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void init_ui();
     // Inserts an empty row at `row`, makes its name cell current and opens it for typing.
@@ -73,4 +77,5 @@ private:
     nlohmann::ordered_json loaded_ = nlohmann::ordered_json::object();
     nlohmann::ordered_json loaded_rows_ = nlohmann::ordered_json::object();
     QTableWidget* variable_table_ = nullptr;
+    QPushButton* first_button_ = nullptr;
 };

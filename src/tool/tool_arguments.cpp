@@ -20,6 +20,7 @@ enum Code : int {
     kAllTemplates,
     kDryRun,
     kSheet,
+    kName,
 };
 
 const option kOptions[] = {
@@ -34,6 +35,7 @@ const option kOptions[] = {
     {"all-templates", no_argument, nullptr, kAllTemplates},
     {"dry-run", no_argument, nullptr, kDryRun},
     {"sheet", required_argument, nullptr, kSheet},
+    {"name", required_argument, nullptr, kName},
     {nullptr, 0, nullptr, 0},
 };
 // "-": operands come back in place, so projects and templates keep the order they were given in; ":": a missing
@@ -95,6 +97,7 @@ bool applies(int code, Command command) {
     case kTemplate:
     case kAllProjects:
     case kAllTemplates:
+    case kName:
         return command == Command::Generate;
     case kDryRun:
         return command == Command::Import;
@@ -193,6 +196,9 @@ ParsedArguments parse_arguments(int argc, char** argv) {
             break;
         case kSheet:
             inv.sheet_name = optarg;
+            break;
+        case kName:
+            inv.name_rule = optarg;
             break;
         }
         given.push_back(code);

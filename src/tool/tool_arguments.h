@@ -19,6 +19,8 @@ struct Invocation {
     bool pdf = false;
     bool all_projects = false;
     bool all_templates = false;
+    // generate: the file name rule for this run (--name); nothing: the one in the settings.
+    std::optional<std::string> name_rule;
     // generate: in the order given; an operand ending in ".docx" is a template name, any other a project id, and
     // --project / --template name either explicitly.
     std::vector<std::string> projects;

@@ -2,6 +2,7 @@
 
 #include "app/document_generator.h"
 #include "app/startup.h"
+#include "app/document_run.h"
 #include "app/user_data.h"
 #include "common/folder_lock.h"
 #include "projects/json_store.h"
@@ -64,38 +65,6 @@ int tidy(app::DocumentGenerator& core, const Invocation& inv, std::ostream& out,
     return kAllWell;
 }
 
-// Converts every document made to PDF in one LibreOffice run and records each outcome; returns the failures.
-std::size_t export_pdf_copies(const std::filesystem::path& converter, std::vector<DocumentOutcome>& outcomes, bool json,
-                              std::ostream& out, std::ostream& err, Progress& progress) {
-    std::vector<fs::path> documents;
-    for (const DocumentOutcome& o : outcomes)
-        if (o.ok)
-            documents.push_back(o.text);
-    if (documents.empty())
-        return 0;
-    progress.note("开始导出 PDF，共 " + std::to_string(documents.size()) + " 个文档...");
-    generation::PdfExportOptions options;
-    options.converter = converter;
-    const std::vector<generation::PdfResult> results = generation::export_pdfs(documents, options);
-    progress.clear();
-    std::size_t failed = 0;
-    auto result = results.begin();
-    for (DocumentOutcome& o : outcomes) {
-        if (!o.ok || result == results.end())
-            continue;
-        o.pdf_ok = result->ok;
-        o.pdf_text = result->ok ? result->pdf.string() : result->reason;
-        if (!result->ok) {
-            ++failed;
-            err << kProgram << "PDF 导出失败: " << o.text << ": " << result->reason << '\n';
-        } else if (!json) {
-            out << o.pdf_text << std::endl;
-        }
-        ++result;
-    }
-    return failed;
-}
-
 int generate(app::DocumentGenerator& core, const Invocation& inv, std::ostream& out, std::ostream& err,
              bool err_is_terminal) {
     std::vector<std::string> projects = inv.projects;
@@ -111,6 +80,9 @@ int generate(app::DocumentGenerator& core, const Invocation& inv, std::ostream& 
         problem = "没有任何项目";
     if (problem.empty() && templates.empty())
         problem = "模板文件夹中没有模板: " + core.template_dir();
+    if (problem.empty() && inv.name_rule)
+        if (auto field = generation::unknown_output_name_field(*inv.name_rule))
+            problem = "文件名规则中有未知字段: " + *field;
     std::optional<fs::path> converter;
     if (problem.empty() && inv.pdf && !(converter = generation::find_libreoffice()))
         problem = "未找到 LibreOffice (soffice 或 libreoffice)，无法导出 PDF";
@@ -119,39 +91,73 @@ int generate(app::DocumentGenerator& core, const Invocation& inv, std::ostream& 
         return kUsageError;
     }
 
-    Progress progress(err, err_is_terminal, projects.size() * templates.size());
+    std::vector<app::RunJob> jobs;
+    for (const std::string& project : projects)
+        for (const std::string& name : templates)
+            jobs.push_back({project, project, name});
+
+    Progress progress(err, err_is_terminal, jobs.size());
     std::vector<DocumentOutcome> outcomes;
-    std::size_t failed = 0;
-    for (const std::string& project : projects) {
-        for (const std::string& name : templates) {
-            // Console mode prints only its outcome, which goes to the silent stream; the document is the same.
-            const Result result = core.generate_document(project, name, std::nullopt, true);
-            DocumentOutcome outcome{project, name, result.first, result.second, std::nullopt, {}};
-            // Standard output may be the same terminal: every line starts on a wiped one.
-            progress.clear();
-            if (!result.first) {
-                ++failed;
-                err << kProgram << "项目 '" << project << "'，模板 '" << name << "': " << result.second << '\n';
-            }
-            // With PDF copies a JSON line waits for its PDF; a path is final at once.
-            if (inv.json && !inv.pdf)
-                out << document_json_line(outcome) << std::endl;
-            else if (!inv.json && result.first)
-                out << result.second << std::endl;
-            if (inv.pdf)
-                outcomes.push_back(std::move(outcome));
-            progress.advance();
-        }
-    }
+    app::RunOptions options;
+    options.pdf = inv.pdf;
+    options.pdf_options.converter = converter.value_or(fs::path());
+    options.name_rule = inv.name_rule;
+    // Console mode prints only its outcome, which goes to the silent stream; the document is the same.
+    options.cli_mode = true;
+    app::RunCallbacks callbacks;
+    callbacks.after_document = [&](const app::RunJob& job, int, const generation::GenerationOutcome& generated,
+                                   const std::vector<std::string>& warnings) {
+        const Result& result = generated.result;
+        DocumentOutcome outcome{job.project_id, job.template_name, result.first, result.second, std::nullopt, {}, {}};
+        for (const std::string& line : warnings)
+            outcome.warnings.push_back(line.rfind("⚠ ", 0) == 0 ? line.substr(std::string("⚠ ").size()) : line);
+        // Standard output may be the same terminal: every line starts on a wiped one.
+        progress.clear();
+        if (!result.first)
+            err << kProgram << "项目 '" << job.project_id << "'，模板 '" << job.template_name << "': " << result.second
+                << '\n';
+        else if (!inv.json)
+            for (const std::string& line : warnings)
+                err << kProgram << result.second << ": " << line << '\n';
+        // With PDF copies a JSON line waits for its PDF; a path is final at once.
+        if (inv.json && !inv.pdf)
+            out << document_json_line(outcome) << std::endl;
+        else if (!inv.json && result.first)
+            out << result.second << std::endl;
+        if (inv.pdf)
+            outcomes.push_back(std::move(outcome));
+        progress.advance();
+    };
+    callbacks.pdf_started = [&](std::size_t total) {
+        progress.clear();
+        progress.note("开始导出 PDF，共 " + std::to_string(total) + " 个文档...");
+    };
+    callbacks.pdf_progress = [&](std::size_t done, std::size_t total) {
+        if (done > 0)
+            progress.note("正在导出 PDF: " + std::to_string(done) + "/" + std::to_string(total));
+    };
+    std::size_t next_pdf = 0;
+    callbacks.pdf_result = [&](const generation::PdfResult& pdf) {
+        while (next_pdf < outcomes.size() && !outcomes[next_pdf].ok)
+            ++next_pdf;
+        if (next_pdf == outcomes.size())
+            return;
+        DocumentOutcome& o = outcomes[next_pdf++];
+        o.pdf_ok = pdf.ok;
+        o.pdf_text = pdf.ok ? pdf.pdf.string() : pdf.reason;
+        progress.clear();
+        if (!pdf.ok)
+            err << kProgram << "PDF 导出失败: " << o.text << ": " << pdf.reason << '\n';
+        else if (!inv.json)
+            out << o.pdf_text << std::endl;
+    };
+    const app::RunTally tally = app::run_documents(core, jobs, options, callbacks);
     progress.clear();
-    if (inv.pdf) {
-        failed += export_pdf_copies(*converter, outcomes, inv.json, out, err, progress);
-        if (inv.json)
-            for (const DocumentOutcome& o : outcomes)
-                out << document_json_line(o) << std::endl;
-    }
+    if (inv.pdf && inv.json)
+        for (const DocumentOutcome& o : outcomes)
+            out << document_json_line(o) << std::endl;
     err << std::flush;
-    return failed ? kSomeFailed : kAllWell;
+    return tally.failed || tally.pdf_failed ? kSomeFailed : kAllWell;
 }
 
 int export_sheet(app::DocumentGenerator& core, const Invocation& inv, std::ostream& out, std::ostream& err) {
@@ -286,7 +292,7 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
 
     switch (inv.command) {
     case Command::List:
-        out << (inv.json ? list_json(core.projects, core.templates) : list_text(core.projects, core.templates))
+        out << (inv.json ? list_json(core.projects, core.templates, core.output_name_rule()) : list_text(core.projects, core.templates))
             << std::flush;
         return kAllWell;
     case Command::Check:

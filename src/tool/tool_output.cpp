@@ -37,13 +37,15 @@ std::string list_text(const projects::ProjectTable& projects, const template_lib
     return text;
 }
 
-std::string list_json(const projects::ProjectTable& projects, const template_library::TemplateList& templates) {
+std::string list_json(const projects::ProjectTable& projects, const template_library::TemplateList& templates,
+                      const std::string& output_name_rule) {
     ordered_json list = {{"projects", ordered_json::array()}, {"templates", ordered_json::array()}};
     for (auto it = projects.begin(); it != projects.end(); ++it)
         list["projects"].push_back(
             {{"id", it.key()}, {"name", projects::record_text(*it, "name")}, {"variable_count", variable_count(*it)}});
     for (const auto& [name, path] : templates)
         list["templates"].push_back({{"name", name}, {"path", path}});
+    list["output_name_rule"] = output_name_rule;
     return projects::dump_store_json(list, -1) + '\n';
 }
 
@@ -109,7 +111,7 @@ std::string check_json(const std::string& project, const std::string& template_n
 }
 
 bool has_findings(const generation::InspectionReport& report) {
-    return report.found() < report.variables.size() || !report.not_visited.empty() || !report.leftovers.empty();
+    return !report.not_visited.empty() || !report.names_left.empty() || !report.leftovers.empty();
 }
 
 std::string tidy_text(const app::TemplateTidy& tidy) {
@@ -143,6 +145,8 @@ std::string document_json_line(const DocumentOutcome& outcome) {
     line[outcome.ok ? "path" : "error"] = outcome.text;
     if (outcome.pdf_ok)
         line[*outcome.pdf_ok ? "pdf" : "pdf_error"] = outcome.pdf_text;
+    if (!outcome.warnings.empty())
+        line["warnings"] = outcome.warnings;
     return projects::dump_store_json(line, -1);
 }
 

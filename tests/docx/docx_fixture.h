@@ -72,4 +72,8 @@ std::string paragraph(const std::string& text);
 void add_linked_part(std::vector<Entry>& package, const std::string& id, const std::string& kind,
                      const std::string& target, const std::string& content);
 
+// A template that generation fills with {"{客户名称}": value} and that still holds, after filling: the name in a text
+// box, the name in a footnote, the name split over two runs beside a whole one, and the placeholder "{{客户电话}}".
+std::vector<Entry> unfilled_places_package();
+
 } // namespace fixture

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLayout>
 #include <QListWidget>
+#include <QShortcut>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -478,4 +479,32 @@ TEST_F(VariableEditorTest, PastedQuotedCellsKeepTheirLineBreaks) {
     EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box("成功", "成功导入 3 个变量")}));
     QApplication::processEvents();
     EXPECT_GT(table->rowHeight(2), table->rowHeight(0));
+}
+
+TEST_F(VariableEditorTest, ButtonsAreReachableFromTheKeyboard) {
+    load(0);
+    table->setFocus();
+    table->setCurrentCell(1, 1);
+    // Tab on the last cell leaves the table for the first button; on another cell it moves within the table.
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), button("add_button"));
+    table->setFocus();
+    table->setCurrentCell(0, 1);
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), table);
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(table->currentColumn(), 0);
+    // Every button takes the focus.
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0) << b->text().toStdString();
+
+    // Ctrl+S anywhere in the editor saves, as the button's tooltip says.
+    const QList<QShortcut*> shortcuts = editor->findChildren<QShortcut*>();
+    ASSERT_EQ(shortcuts.size(), 1);
+    EXPECT_EQ(shortcuts[0]->key(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(shortcuts[0]->context(), Qt::WidgetWithChildrenShortcut);
+    table->item(1, 1)->setText("22");
+    emit shortcuts[0]->activated();
+    EXPECT_EQ(read_projects_file()["p1"]["variables"], map_of({{"A", "1"}, {"B", "22"}}));
+    EXPECT_NE(button("save_button")->toolTip().indexOf("Ctrl+S"), -1);
 }

@@ -71,7 +71,7 @@ std::string list_json(const ToolData& d) {
                 (d.data / "templates" / name).string() + "\"}";
         first = false;
     }
-    return json + "]}\n";
+    return json + R"(],"output_name_rule":"{模板名}_{日期}_{时间}"})" + "\n";
 }
 
 TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
@@ -214,7 +214,7 @@ TEST(ToolCommandLine, EmptyDataFolderListsNothingAndCreatesNothing) {
         std::string err;
     } cases[] = {
         {{"list"}, 0, "项目编号\t名称\t变量数\n\n模板名称\t路径\n", ""},
-        {{"list", "--json"}, 0, "{\"projects\":[],\"templates\":[]}\n", ""},
+        {{"list", "--json"}, 0, "{\"projects\":[],\"templates\":[],\"output_name_rule\":\"{模板名}_{日期}_{时间}\"}\n", ""},
         {{"generate", "--all-projects", "--all-templates"}, 1, "", setup_error("没有任何项目")},
         {{"generate", "P1", "a.docx"}, 1, "", setup_error("项目编号 'P1' 不存在")},
     };
