@@ -1,5 +1,6 @@
 #include "tool/tool_output.h"
 
+#include "projects/project_record.h"
 #include "projects/project_store.h"
 
 #include <ostream>
@@ -8,13 +9,6 @@ using nlohmann::ordered_json;
 
 namespace tool {
 namespace {
-
-std::size_t variable_count(const ordered_json& record) {
-    if (!record.is_object())
-        return 0;
-    const auto it = record.find("variables");
-    return it != record.end() && it->is_object() ? it->size() : 0;
-}
 
 // A context as one line: line breaks and tabs of the paragraph become blanks.
 std::string one_line(std::string text) {
@@ -30,7 +24,7 @@ std::string list_text(const projects::ProjectTable& projects, const template_lib
     std::string text = "项目编号\t名称\t变量数\n";
     for (auto it = projects.begin(); it != projects.end(); ++it)
         text += it.key() + '\t' + one_line(projects::record_text(*it, "name")) + '\t' +
-                std::to_string(variable_count(*it)) + '\n';
+                std::to_string(projects::record_variables(*it).size()) + '\n';
     text += "\n模板名称\t路径\n";
     for (const auto& [name, path] : templates)
         text += name + '\t' + path + '\n';
@@ -40,8 +34,9 @@ std::string list_text(const projects::ProjectTable& projects, const template_lib
 std::string list_json(const projects::ProjectTable& projects, const template_library::TemplateList& templates) {
     ordered_json list = {{"projects", ordered_json::array()}, {"templates", ordered_json::array()}};
     for (auto it = projects.begin(); it != projects.end(); ++it)
-        list["projects"].push_back(
-            {{"id", it.key()}, {"name", projects::record_text(*it, "name")}, {"variable_count", variable_count(*it)}});
+        list["projects"].push_back({{"id", it.key()},
+                                    {"name", projects::record_text(*it, "name")},
+                                    {"variable_count", projects::record_variables(*it).size()}});
     for (const auto& [name, path] : templates)
         list["templates"].push_back({{"name", name}, {"path", path}});
     return projects::dump_store_json(list, -1) + '\n';

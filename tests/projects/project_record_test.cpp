@@ -44,6 +44,31 @@ TEST(ProjectRecord, VariablesAreReadAsAMapWhateverTheRecordHolds) {
     }
 }
 
+TEST(ProjectRecord, AnEditKeepsIdTimeAndKeyPlaces) {
+    struct Case {
+        const char* label;
+        const char* record;
+        const char* variables;
+        const char* after;
+    } cases[] = {
+        {"whole record",
+         R"({"id":"P","name":"a","description":"b","manager":"c","create_time":"t","variables":{"x":"1"}})",
+         R"({"y":"2"})",
+         R"({"id":"P","name":"新","description":"d","manager":"m","create_time":"t","variables":{"y":"2"}})"},
+        {"variables first", R"({"variables":[1],"id":"P"})", R"({"y":"2"})",
+         R"({"variables":{"y":"2"},"id":"P","name":"新","description":"d","manager":"m"})"},
+        {"edit not a map", R"({"id":"P","variables":{"x":"1"}})", "[1]",
+         R"({"id":"P","variables":{},"name":"新","description":"d","manager":"m"})"},
+        {"record not an object", "3", "{}", R"({"name":"新","description":"d","manager":"m","variables":{}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ordered_json record = ordered_json::parse(c.record);
+        projects::update_project_record(record, "新", "d", "m", ordered_json::parse(c.variables));
+        EXPECT_EQ(record.dump(), c.after);
+    }
+}
+
 TEST(ProjectRecord, ValueTextIsAStringAsItselfAndAnythingElseAsJson) {
     EXPECT_EQ(projects::value_text("值 \"q\""), "值 \"q\"");
     EXPECT_EQ(projects::value_text(12), "12");
