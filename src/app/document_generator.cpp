@@ -13,7 +13,7 @@ using nlohmann::ordered_json;
 
 DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::cin, std::cout) {}
 
-DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock,
+DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, timeutil::Clock clock,
                                      StoreAccess access)
     : app_dir(std::move(dir)), config_file((fs::path(app_dir) / "config.json").string()), in_(&in), out_(&out),
       clock_(std::move(clock)), access_(access),

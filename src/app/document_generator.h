@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/file_util.h"
 #include "common/result.h"
 #include "generation/document_generation.h"
@@ -39,7 +40,7 @@ public:
     DocumentGenerator();
     // Tests and tools: an explicit application directory, streams and clock.
     DocumentGenerator(std::string app_dir, std::istream& in, std::ostream& out,
-                      fileutil::Clock clock = fileutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
+                      timeutil::Clock clock = timeutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
 
     DocumentGenerator(const DocumentGenerator&) = delete;
     DocumentGenerator& operator=(const DocumentGenerator&) = delete;
@@ -157,7 +158,7 @@ private:
 
     std::istream* in_;
     std::ostream* out_;
-    fileutil::Clock clock_;
+    timeutil::Clock clock_;
     WindowRunner window_runner_;
     std::string default_save_path_;
     std::string default_template_dir_;

@@ -75,7 +75,7 @@ Result DocumentGenerator::add_project_info(std::optional<std::string> project_id
     }
     ordered_json record = projects::make_project_record(
         id, name, project_desc.value_or(""), project_manager.value_or(""),
-        fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
+        timeutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
     if (Result saved = change_projects([&](projects::ProjectTable& table) { table[id] = std::move(record); });
         !saved.first)
         return saved;

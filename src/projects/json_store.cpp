@@ -139,7 +139,7 @@ std::string dump_store_json(const ordered_json& value, int indent) {
 }
 
 JsonStore::JsonStore(fs::path file, int indent, StoreWarnings warnings, fs::path folder, std::ostream& out,
-                     fileutil::Clock clock, bool read_only)
+                     timeutil::Clock clock, bool read_only)
     : file_(std::move(file)), indent_(indent), warnings_(std::move(warnings)), folder_(std::move(folder)), out_(&out),
       clock_(std::move(clock)), read_only_(read_only) {}
 
@@ -173,7 +173,7 @@ void JsonStore::keep_broken_file() {
         broken_ = false;
         return;
     }
-    const std::string stamp = ".broken-" + fileutil::format_local_time(clock_(), "%Y%m%d_%H%M%S");
+    const std::string stamp = ".broken-" + timeutil::format_local_time(clock_(), "%Y%m%d_%H%M%S");
     fs::path kept = file_;
     kept += stamp;
     for (int n = 1; fs::exists(kept, ec); ++n) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/file_util.h"
 
 #include <nlohmann/json.hpp>
@@ -41,7 +42,7 @@ class JsonStore {
 public:
     // A non-empty `folder` (the data folder) is created, with its missing parents, before each save.
     JsonStore(std::filesystem::path file, int indent, StoreWarnings warnings, std::filesystem::path folder,
-              std::ostream& out, fileutil::Clock clock, bool read_only = false);
+              std::ostream& out, timeutil::Clock clock, bool read_only = false);
 
     const std::filesystem::path& file() const { return file_; }
     // Reads the file; an unusable one gives an empty object and a warning on the output stream.
@@ -60,7 +61,7 @@ private:
     StoreWarnings warnings_;
     std::filesystem::path folder_;
     std::ostream* out_;
-    fileutil::Clock clock_;
+    timeutil::Clock clock_;
     bool read_only_;
     bool broken_ = false;
     std::string problem_;

@@ -168,7 +168,7 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
     }
     std::istringstream no_input;
     std::ostream silent(nullptr);
-    app::DocumentGenerator core(dir, no_input, silent, fileutil::system_clock(),
+    app::DocumentGenerator core(dir, no_input, silent, timeutil::system_clock(),
                                 app::DocumentGenerator::StoreAccess::ReadOnly);
     const std::vector<std::string> problems = core.load_problems();
     if (!problems.empty()) {

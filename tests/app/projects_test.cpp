@@ -50,7 +50,7 @@ TEST(Projects, ConsoleAddStoresIdWithBlanksAndVariablesInEntryOrder) {
                                "变量: 变量: 变量: 变量: " +
                                    invalid + "变量: " + invalid + "变量: 变量: 项目 '项目' 添加成功\n");
     EXPECT_EQ(core.projects[" P"]["variables"].dump(), R"({"a":"b=c","x":"2","z":""})");
-    EXPECT_EQ(core.projects[" P"]["create_time"], fileutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S"));
+    EXPECT_EQ(core.projects[" P"]["create_time"], timeutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S"));
     EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
 }
 
@@ -64,7 +64,7 @@ TEST(Projects, UpdateAndDeleteKeepPositions) {
               Result(true, "项目 '新名' 更新成功"));
     EXPECT_EQ(core.projects["B"].dump(),
               ordered_json::parse(R"({"id":"B","name":"新名","description":"","manager":"","create_time":")" +
-                                  fileutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S") +
+                                  timeutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S") +
                                   R"(","variables":{"k":"v"}})")
                   .dump());
     EXPECT_EQ(ids_of(core.projects), "A;B;C;");
@@ -135,7 +135,7 @@ TEST(Projects, UnreadableFileSurvivesTheNextSave) {
         EXPECT_EQ(read_text(f.file("projects.json")), c.content);
         ASSERT_TRUE(core.add_project_info("P", "p", "", "", ordered_json::object(), false).first);
         const std::string kept =
-            "projects.json.broken-" + fileutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
+            "projects.json.broken-" + timeutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
         EXPECT_EQ(read_text(f.file(kept)), c.content);
         EXPECT_EQ(f.take_output(), "提示: 无法读取的原文件已保留为: " + f.file(kept).string() + "\n");
         EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));

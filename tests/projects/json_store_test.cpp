@@ -150,7 +150,7 @@ TEST(JsonStore, UnusableFileIsWarnedAboutAndKeptAsideBeforeTheFirstSave) {
         out.str("");
         store.save(ordered_json{{"k", "值"}});
         const fs::path kept =
-            dir / "data" / ("store.json.broken-" + fileutil::format_local_time(kNow, "%Y%m%d_%H%M%S"));
+            dir / "data" / ("store.json.broken-" + timeutil::format_local_time(kNow, "%Y%m%d_%H%M%S"));
         EXPECT_EQ(read_text(kept), c.content);
         EXPECT_EQ(out.str(), "提示: 无法读取的原文件已保留为: " + kept.string() + "\n");
         EXPECT_EQ(read_text(dir / "data" / "store.json"), "{\n  \"k\": \"值\"\n}");
