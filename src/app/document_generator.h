@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/file_util.h"
+#include "common/json_store.h"
 #include "common/result.h"
 #include "generation/document_generation.h"
 #include "generation/template_inspection.h"
@@ -163,7 +164,7 @@ private:
     std::string default_save_path_;
     std::string default_template_dir_;
     StoreAccess access_;
-    projects::JsonStore config_store_;
+    jsonstore::JsonStore config_store_;
     projects::ProjectStore project_store_;
     std::string templates_problem_;
 };

@@ -1,6 +1,6 @@
 #include "projects/project_record.h"
 
-#include "projects/json_store.h"
+#include "common/json_store.h"
 
 namespace projects {
 
@@ -42,7 +42,7 @@ void update_project_record(ordered_json& record, const std::string& name, const 
 }
 
 std::string value_text(const ordered_json& value) {
-    return value.is_string() ? value.get<std::string>() : dump_store_json(value, -1);
+    return value.is_string() ? value.get<std::string>() : jsonstore::dump_store_json(value, -1);
 }
 
 std::string record_text(const ordered_json& record, const char* key) {

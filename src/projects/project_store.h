@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/clock.h"
-#include "projects/json_store.h"
+#include "common/json_store.h"
 #include "projects/project_record.h"
 #include "projects/project_table.h"
 
@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    JsonStore file_;
+    jsonstore::JsonStore file_;
     std::ostream* out_;
 };
 

@@ -39,7 +39,7 @@ std::string list_json(const projects::ProjectTable& projects, const template_lib
                                     {"variable_count", projects::record_variables(*it).size()}});
     for (const auto& [name, path] : templates)
         list["templates"].push_back({{"name", name}, {"path", path}});
-    return projects::dump_store_json(list, -1) + '\n';
+    return jsonstore::dump_store_json(list, -1) + '\n';
 }
 
 std::string check_text(const generation::InspectionReport& report) {
@@ -90,7 +90,7 @@ std::string check_json(const std::string& project, const std::string& template_n
     for (const generation::Leftover& l : report.leftovers)
         check["leftovers"].push_back(
             {{"text", l.text}, {"place", generation::json_name(l.place)}, {"context", l.context}});
-    return projects::dump_store_json(check, -1) + '\n';
+    return jsonstore::dump_store_json(check, -1) + '\n';
 }
 
 bool has_findings(const generation::InspectionReport& report) {
@@ -102,7 +102,7 @@ std::string document_json_line(const DocumentOutcome& outcome) {
     line[outcome.ok ? "path" : "error"] = outcome.text;
     if (outcome.pdf_ok)
         line[*outcome.pdf_ok ? "pdf" : "pdf_error"] = outcome.pdf_text;
-    return projects::dump_store_json(line, -1);
+    return jsonstore::dump_store_json(line, -1);
 }
 
 Progress::Progress(std::ostream& err, bool enabled, std::size_t total)

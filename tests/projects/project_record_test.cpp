@@ -1,5 +1,7 @@
 #include "projects/project_record.h"
 
+#include "common/json_store.h"
+
 #include <gtest/gtest.h>
 
 using nlohmann::ordered_json;
@@ -67,6 +69,35 @@ TEST(ProjectRecord, AnEditKeepsIdTimeAndKeyPlaces) {
         projects::update_project_record(record, "新", "d", "m", ordered_json::parse(c.variables));
         EXPECT_EQ(record.dump(), c.after);
     }
+}
+
+TEST(ProjectRecord, TableIsStoredInItsLayout) {
+    ordered_json table = ordered_json::object();
+    ordered_json vars = ordered_json::object();
+    vars["{名称}"] = "值\"\\\x01\n";
+    table["P1"] = projects::make_project_record("P1", "项目一", "a\nb", "", "2026-01-02 03:04:05", vars);
+    table["P2"] = projects::make_project_record("P2", "two", "", "m", "2026-01-02 03:04:06", ordered_json::object());
+    EXPECT_EQ(jsonstore::dump_store_json(table, 2), "{\n"
+                                                    "  \"P1\": {\n"
+                                                    "    \"id\": \"P1\",\n"
+                                                    "    \"name\": \"项目一\",\n"
+                                                    "    \"description\": \"a\\nb\",\n"
+                                                    "    \"manager\": \"\",\n"
+                                                    "    \"create_time\": \"2026-01-02 03:04:05\",\n"
+                                                    "    \"variables\": {\n"
+                                                    "      \"{名称}\": \"值\\\"\\\\\\u0001\\n\"\n"
+                                                    "    }\n"
+                                                    "  },\n"
+                                                    "  \"P2\": {\n"
+                                                    "    \"id\": \"P2\",\n"
+                                                    "    \"name\": \"two\",\n"
+                                                    "    \"description\": \"\",\n"
+                                                    "    \"manager\": \"m\",\n"
+                                                    "    \"create_time\": \"2026-01-02 03:04:06\",\n"
+                                                    "    \"variables\": {}\n"
+                                                    "  }\n"
+                                                    "}");
+    EXPECT_EQ(jsonstore::dump_store_json(ordered_json::object(), 2), "{}");
 }
 
 TEST(ProjectRecord, ValueTextIsAStringAsItselfAndAnythingElseAsJson) {

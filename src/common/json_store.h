@@ -9,8 +9,9 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 
-namespace projects {
+namespace jsonstore {
 
 // What reading a JSON store file gave: the top-level object, or a description of why it could not be used.
 struct StoreLoad {
@@ -51,6 +52,18 @@ public:
     const std::string& problem() const { return problem_; }
     // Writes the whole value. Throws fileutil::FileError.
     void save(const nlohmann::ordered_json& value);
+    // Applies `change` to `value` and saves the result; when the save fails `value` returns to its state before and
+    // the error is thrown on.
+    template <class Change> void change(nlohmann::ordered_json& value, Change&& change) {
+        nlohmann::ordered_json previous = value;
+        std::forward<Change>(change)(value);
+        try {
+            save(value);
+        } catch (...) {
+            value = std::move(previous);
+            throw;
+        }
+    }
 
 private:
     // Renames an unusable file aside before it is first replaced.
@@ -67,4 +80,4 @@ private:
     std::string problem_;
 };
 
-} // namespace projects
+} // namespace jsonstore

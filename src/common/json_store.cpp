@@ -1,14 +1,14 @@
-#include "projects/json_store.h"
+#include "common/json_store.h"
 
+#include "common/json_error_text.h"
 #include "common/system_error_text.h"
-#include "projects/json_error_text.h"
 
 #include <ostream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace projects {
+namespace jsonstore {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -187,4 +187,4 @@ void JsonStore::keep_broken_file() {
     *out_ << "提示: 无法读取的原文件已保留为: " << kept.string() << std::endl;
 }
 
-} // namespace projects
+} // namespace jsonstore
