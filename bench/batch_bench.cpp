@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     fs::create_directories(data / "templates");
     bench::make_template(data / "templates" / "medium.docx", 50);
     write_file(data / "config.json",
-               projects::dump_store_json(
+               jsonstore::dump_store_json(
                    {{"save_path", (dir / "out").string()}, {"template_dir", (data / "templates").string()}}, 4));
     ordered_json table = ordered_json::object();
     ordered_json variables = ordered_json::object();
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         table[id] = projects::make_project_record(id, "项目" + std::to_string(i), "", "", "2026-12-14 09:00:00", variables);
         jobs.push_back({id, "项目" + std::to_string(i), "medium.docx"});
     }
-    write_file(data / "projects.json", projects::dump_store_json(table, 2));
+    write_file(data / "projects.json", jsonstore::dump_store_json(table, 2));
 
     std::istringstream in;
     std::ostringstream sink;

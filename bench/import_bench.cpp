@@ -64,8 +64,8 @@ void write(const fs::path& file, const std::string& text) {
 int prepare(const fs::path& dir) {
     fs::create_directories(dir / "import");
     fs::create_directories(dir / "export");
-    write(dir / "import" / "projects.json", projects::dump_store_json(projects_of(5000), 2));
-    write(dir / "export" / "projects.json", projects::dump_store_json(projects_of(50000), 2));
+    write(dir / "import" / "projects.json", jsonstore::dump_store_json(projects_of(5000), 2));
+    write(dir / "export" / "projects.json", jsonstore::dump_store_json(projects_of(50000), 2));
     // 10,000 rows of 30 columns: the five fields and 25 variables; every update changes one value in five.
     std::vector<std::vector<std::string>> rows;
     rows.push_back({"项目编号", "项目名称", "项目描述", "项目经理", "创建时间"});

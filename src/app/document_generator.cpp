@@ -13,12 +13,10 @@ using nlohmann::ordered_json;
 
 DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::cin, std::cout) {}
 
-DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock,
+DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, timeutil::Clock clock,
                                      StoreAccess access)
     : app_dir(std::move(dir)), config_file((fs::path(app_dir) / "config.json").string()), in_(&in), out_(&out),
-      clock_(std::move(clock)), access_(access),
-      config_store_(config_file, 4, {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
-                    clock_, read_only()),
+      clock_(std::move(clock)), access_(access), config_store_(config_store(app_dir, out, clock_, read_only())),
       project_store_(app_dir, out, clock_, read_only()) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
@@ -56,7 +54,7 @@ std::string DocumentGenerator::read_line() {
 }
 
 ordered_json DocumentGenerator::load_config() {
-    projects::StoreLoad loaded = config_store_.load();
+    jsonstore::StoreLoad loaded = config_store_.load();
     if (loaded.missing || loaded.unusable()) {
         ordered_json defaults = ordered_json::object();
         defaults["save_path"] = default_save_path_;
@@ -115,12 +113,9 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
         }
         return refusal(cli_mode ? "无效的路径，请输入一个存在的目录" : "无效的路径，请选择一个存在的目录", cli_mode);
     }
-    ordered_json previous = config;
-    config["save_path"] = path;
     try {
-        save_config();
+        config_store_.change(config, [&](ordered_json& settings) { settings["save_path"] = path; });
     } catch (const std::exception& e) {
-        config = std::move(previous);
         return refusal("保存配置失败: " + fileutil::describe_error(e), cli_mode);
     }
     if (cli_mode)

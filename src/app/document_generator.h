@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/file_util.h"
+#include "common/json_store.h"
 #include "common/result.h"
 #include "generation/document_generation.h"
 #include "generation/output_name_rule.h"
@@ -54,7 +56,7 @@ public:
     DocumentGenerator();
     // Tests and tools: an explicit application directory, streams and clock.
     DocumentGenerator(std::string app_dir, std::istream& in, std::ostream& out,
-                      fileutil::Clock clock = fileutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
+                      timeutil::Clock clock = timeutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
 
     DocumentGenerator(const DocumentGenerator&) = delete;
     DocumentGenerator& operator=(const DocumentGenerator&) = delete;
@@ -223,12 +225,12 @@ private:
 
     std::istream* in_;
     std::ostream* out_;
-    fileutil::Clock clock_;
+    timeutil::Clock clock_;
     WindowRunner window_runner_;
     std::string default_save_path_;
     std::string default_template_dir_;
     StoreAccess access_;
-    projects::JsonStore config_store_;
+    jsonstore::JsonStore config_store_;
     projects::ProjectStore project_store_;
     std::string templates_problem_;
 };

@@ -63,7 +63,7 @@ projects::ImportPlan DocumentGenerator::plan_project_import(const std::string& f
         failed.failure = "读取表格失败: " + fileutil::describe_error(e);
         return failed;
     }
-    return projects::plan_import(projects, sheet, fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"));
+    return projects::plan_import(projects, sheet, timeutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"));
 }
 
 projects::SaveOutcome DocumentGenerator::apply_project_import(const projects::ImportPlan& plan) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <utility>
 
 namespace app {
 
@@ -33,6 +34,12 @@ AppDirLocation locate_app_dir() {
     return {user_data_folder(std::getenv("XDG_DATA_HOME"), fileutil::home_folder(std::getenv("HOME"))), shipped};
 }
 
+jsonstore::JsonStore config_store(const fs::path& folder, std::ostream& out, timeutil::Clock clock, bool read_only) {
+    return jsonstore::JsonStore(folder / "config.json", 4,
+                                {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
+                                std::move(clock), read_only);
+}
+
 fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_dir, const fs::path& cwd,
                                   std::ostream& out) {
     std::error_code ec;
@@ -46,7 +53,7 @@ fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_
         if (!fs::exists(user_dir / "projects.json") && fs::exists(shipped / "projects.json"))
             fileutil::write_file_atomically(user_dir / "projects.json", fileutil::read_file(shipped / "projects.json"));
         if (!fs::exists(user_dir / "config.json") && fs::exists(shipped / "config.json")) {
-            projects::StoreLoad loaded = projects::load_json_object_file(shipped / "config.json");
+            jsonstore::StoreLoad loaded = jsonstore::load_json_object_file(shipped / "config.json");
             ordered_json config = loaded.value;
             auto resolve = [&](const char* key, const fs::path& base) {
                 auto it = config.find(key);
@@ -55,7 +62,7 @@ fs::path prepare_user_data_folder(const fs::path& shipped, const fs::path& user_
             };
             resolve("save_path", cwd);
             resolve("template_dir", user_dir);
-            fileutil::write_file_atomically(user_dir / "config.json", projects::dump_store_json(config, 4));
+            config_store(user_dir, out, timeutil::system_clock()).save(config);
         }
     } catch (const std::exception& e) {
         out << "警告: 无法准备用户数据文件夹 '" << user_dir.string() << "': " << e.what() << std::endl;

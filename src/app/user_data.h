@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/clock.h"
+#include "common/json_store.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -19,6 +22,10 @@ struct AppDirLocation {
     std::optional<std::filesystem::path> shipped; // set for an installed build: seeds `folder`
 };
 AppDirLocation locate_app_dir();
+
+// config.json in `folder`, the settings file, with its warnings for a file that cannot be used.
+jsonstore::JsonStore config_store(const std::filesystem::path& folder, std::ostream& out, timeutil::Clock clock,
+                                  bool read_only = false);
 
 // Creates `user_dir` and copies in each shipped store file it lacks. In the shipped config.json a relative
 // save_path is taken against the working folder and a relative template_dir against `user_dir`, as the defaults

@@ -279,16 +279,4 @@ void copy_file_with_times(const fs::path& from, const fs::path& to) {
     temporary.path.clear();
 }
 
-Clock system_clock() {
-    return [] { return std::time(nullptr); };
-}
-
-std::string format_local_time(std::time_t t, const char* format) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[128];
-    const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
-    return std::string(buf, n);
-}
-
 } // namespace fileutil

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <ctime>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -45,12 +43,5 @@ void remove_stale_temporaries(const std::filesystem::path& folder, std::filesyst
 // Copies a file's content, then its permission bits and access and modification times, through a temporary file,
 // so `to` appears only whole. Throws FileError.
 void copy_file_with_times(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Source of the current time; tests replace it.
-using Clock = std::function<std::time_t()>;
-Clock system_clock();
-
-// Local time formatted with strftime.
-std::string format_local_time(std::time_t t, const char* format);
 
 } // namespace fileutil

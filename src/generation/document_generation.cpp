@@ -1,5 +1,6 @@
 #include "generation/document_generation.h"
 
+#include "common/file_util.h"
 #include "common/system_error_text.h"
 #include "common/unicode_text.h"
 #include "docx/document.h"
@@ -107,11 +108,11 @@ std::string full_description(const std::exception& e) {
 }
 
 // The name the caller asked for, or "{base}_{timestamp}.docx".
-std::string output_name_for(const GenerationRequest& request, const fileutil::Clock& clock) {
+std::string output_name_for(const GenerationRequest& request, const timeutil::Clock& clock) {
     return request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
 }
 
-GenerationOutcome copy_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
+GenerationOutcome copy_template(const GenerationRequest& request, const fs::path& folder, const timeutil::Clock& clock,
                                 std::ostream& out) {
     try {
         const fs::path written =
@@ -131,7 +132,7 @@ GenerationOutcome copy_template(const GenerationRequest& request, const fs::path
     }
 }
 
-GenerationOutcome fill_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
+GenerationOutcome fill_template(const GenerationRequest& request, const fs::path& folder, const timeutil::Clock& clock,
                                 std::ostream& out) {
     try {
         docx::Document document = docx::Document::open(request.template_path);
@@ -175,7 +176,7 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
 
 } // namespace
 
-Result generate_document(const GenerationRequest& request, std::ostream& out, const fileutil::Clock& clock) {
+Result generate_document(const GenerationRequest& request, std::ostream& out, const timeutil::Clock& clock) {
     return generate_document_outcome(request, out, clock).result;
 }
 
@@ -253,7 +254,7 @@ std::string documents_with_names_left_line(int documents) {
 }
 
 GenerationOutcome generate_document_outcome(const GenerationRequest& request, std::ostream& out,
-                                            const fileutil::Clock& clock) {
+                                            const timeutil::Clock& clock) {
     try {
         const fs::path folder = fs::path(request.save_path) / safe_folder_name(request.project_name);
         if (request.variables.empty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/file_util.h"
+#include "common/clock.h"
 #include "common/result.h"
 #include "generation/document_fill.h"
 #include "generation/template_inspection.h"
@@ -56,10 +56,10 @@ struct GenerationOutcome {
 // Everything of generate_document after the project/template lookups: copy path for empty variables, open,
 // diagnostics, traversal, save. Prints what the rules say (to `out`), returns (true, output_path) or (false, message).
 // Never throws.
-Result generate_document(const GenerationRequest& request, std::ostream& out, const fileutil::Clock& clock);
+Result generate_document(const GenerationRequest& request, std::ostream& out, const timeutil::Clock& clock);
 // The same, with what the generation did.
 GenerationOutcome generate_document_outcome(const GenerationRequest& request, std::ostream& out,
-                                            const fileutil::Clock& clock);
+                                            const timeutil::Clock& clock);
 
 // The log lines that follow a document's success line in the window: the name warnings, "⚠ 项目没有变量，已原样复制
 // 模板" for a copied template, "⚠ 未替换的变量名: {names}" (joined by "、") when names were left in the filled text,

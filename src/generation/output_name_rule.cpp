@@ -82,9 +82,9 @@ std::string field_value(std::string_view field, const OutputNameFields& fields, 
     if (field == "{项目经理}")
         return fields.manager;
     if (field == "{日期}")
-        return fileutil::format_local_time(fields.now, "%Y%m%d");
+        return timeutil::format_local_time(fields.now, "%Y%m%d");
     if (field == "{时间}")
-        return fileutil::format_local_time(fields.now, "%H%M%S");
+        return timeutil::format_local_time(fields.now, "%H%M%S");
     if (field == "{序号}") {
         char number[16];
         std::snprintf(number, sizeof number, "%03d", fields.sequence);

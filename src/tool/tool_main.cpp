@@ -5,7 +5,7 @@
 #include "app/document_run.h"
 #include "app/user_data.h"
 #include "common/folder_lock.h"
-#include "projects/json_store.h"
+#include "common/json_store.h"
 #include "generation/pdf_export.h"
 #include "tool/help_texts.h"
 #include "tool/tool_arguments.h"
@@ -181,7 +181,7 @@ int export_sheet(app::DocumentGenerator& core, const Invocation& inv, std::ostre
         ordered_json line = ordered_json::object();
         line["path"] = inv.sheet_file;
         line["projects"] = count;
-        out << projects::dump_store_json(line, -1) << std::endl;
+        out << jsonstore::dump_store_json(line, -1) << std::endl;
     } else {
         out << inv.sheet_file << std::endl;
     }
@@ -207,7 +207,7 @@ int import_sheet(const std::string& dir, const Invocation& inv, std::ostream& ou
     }
     std::istringstream no_input;
     std::ostream silent(nullptr);
-    app::DocumentGenerator core(dir, no_input, silent, fileutil::system_clock(),
+    app::DocumentGenerator core(dir, no_input, silent, timeutil::system_clock(),
                                 inv.dry_run ? app::DocumentGenerator::StoreAccess::ReadOnly
                                             : app::DocumentGenerator::StoreAccess::ReadWrite);
     const std::vector<std::string> problems = core.load_problems();
@@ -235,7 +235,7 @@ int import_sheet(const std::string& dir, const Invocation& inv, std::ostream& ou
         json["dry_run"] = inv.dry_run;
         json["written"] = written;
         json.update(projects::import_json(plan));
-        out << projects::dump_store_json(json, -1) << std::endl;
+        out << jsonstore::dump_store_json(json, -1) << std::endl;
         return kAllWell;
     }
     out << projects::import_summary(plan) << '\n';
@@ -282,7 +282,7 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
         return import_sheet(dir, inv, out, err);
     std::istringstream no_input;
     std::ostream silent(nullptr);
-    app::DocumentGenerator core(dir, no_input, silent, fileutil::system_clock(),
+    app::DocumentGenerator core(dir, no_input, silent, timeutil::system_clock(),
                                 app::DocumentGenerator::StoreAccess::ReadOnly);
     const std::vector<std::string> problems = core.load_problems();
     if (!problems.empty()) {

@@ -1,5 +1,6 @@
 #include "tool/tool_output.h"
 
+#include "projects/project_record.h"
 #include "projects/project_store.h"
 
 #include <ostream>
@@ -8,13 +9,6 @@ using nlohmann::ordered_json;
 
 namespace tool {
 namespace {
-
-std::size_t variable_count(const ordered_json& record) {
-    if (!record.is_object())
-        return 0;
-    const auto it = record.find("variables");
-    return it != record.end() && it->is_object() ? it->size() : 0;
-}
 
 // A context as one line: line breaks and tabs of the paragraph become blanks.
 std::string one_line(std::string text) {
@@ -30,7 +24,7 @@ std::string list_text(const projects::ProjectTable& projects, const template_lib
     std::string text = "项目编号\t名称\t变量数\n";
     for (auto it = projects.begin(); it != projects.end(); ++it)
         text += it.key() + '\t' + one_line(projects::record_text(*it, "name")) + '\t' +
-                std::to_string(variable_count(*it)) + '\n';
+                std::to_string(projects::record_variables(*it).size()) + '\n';
     text += "\n模板名称\t路径\n";
     for (const auto& [name, path] : templates)
         text += name + '\t' + path + '\n';
@@ -41,12 +35,13 @@ std::string list_json(const projects::ProjectTable& projects, const template_lib
                       const std::string& output_name_rule) {
     ordered_json list = {{"projects", ordered_json::array()}, {"templates", ordered_json::array()}};
     for (auto it = projects.begin(); it != projects.end(); ++it)
-        list["projects"].push_back(
-            {{"id", it.key()}, {"name", projects::record_text(*it, "name")}, {"variable_count", variable_count(*it)}});
+        list["projects"].push_back({{"id", it.key()},
+                                    {"name", projects::record_text(*it, "name")},
+                                    {"variable_count", projects::record_variables(*it).size()}});
     for (const auto& [name, path] : templates)
         list["templates"].push_back({{"name", name}, {"path", path}});
     list["output_name_rule"] = output_name_rule;
-    return projects::dump_store_json(list, -1) + '\n';
+    return jsonstore::dump_store_json(list, -1) + '\n';
 }
 
 std::string check_text(const generation::InspectionReport& report) {
@@ -107,7 +102,7 @@ std::string check_json(const std::string& project, const std::string& template_n
     for (const generation::JustifiedBreak& b : report.justified_breaks)
         check["justified_breaks"].push_back(
             {{"name", b.name}, {"place", generation::json_name(b.place)}, {"context", b.context}});
-    return projects::dump_store_json(check, -1) + '\n';
+    return jsonstore::dump_store_json(check, -1) + '\n';
 }
 
 bool has_findings(const generation::InspectionReport& report) {
@@ -137,7 +132,7 @@ std::string tidy_json(const std::string& template_name, const app::TemplateTidy&
                                         {"part", o.part},
                                         {"reason", generation::json_name(o.split)},
                                         {"context", o.context}});
-    return projects::dump_store_json(object, -1) + '\n';
+    return jsonstore::dump_store_json(object, -1) + '\n';
 }
 
 std::string document_json_line(const DocumentOutcome& outcome) {
@@ -147,7 +142,7 @@ std::string document_json_line(const DocumentOutcome& outcome) {
         line[*outcome.pdf_ok ? "pdf" : "pdf_error"] = outcome.pdf_text;
     if (!outcome.warnings.empty())
         line["warnings"] = outcome.warnings;
-    return projects::dump_store_json(line, -1);
+    return jsonstore::dump_store_json(line, -1);
 }
 
 Progress::Progress(std::ostream& err, bool enabled, std::size_t total)

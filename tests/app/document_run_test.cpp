@@ -37,14 +37,14 @@ struct RunFixture : CoreFixture {
         v2["{客户名称}"] = "西南公司";
         table["P1"] = projects::make_project_record("P1", "华东项目", "", "王经理", "2024-01-02 03:04:05", v1);
         table["P2"] = projects::make_project_record("P2", "西南项目", "", "", "2024-01-02 03:04:05", v2);
-        write_text(file("projects.json"), projects::dump_store_json(table, 2));
+        write_text(file("projects.json"), jsonstore::dump_store_json(table, 2));
         start();
     }
     fs::path saved(const std::string& project, const std::string& name) const { return dir / "save" / project / name; }
 };
 
 std::string stamp() {
-    return fileutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
+    return timeutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
 }
 
 struct Seen {

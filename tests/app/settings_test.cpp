@@ -112,7 +112,7 @@ TEST(Settings, UnreadableFileIsKeptAsideBeforeTheFirstSave) {
         EXPECT_EQ(read_text(f.file("config.json")), content);
         ASSERT_TRUE(core.set_save_path(f.dir.path().string(), false).first);
         const std::string kept_name =
-            "config.json.broken-" + fileutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
+            "config.json.broken-" + timeutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
         EXPECT_EQ(read_text(f.file(kept_name)), content);
         EXPECT_EQ(f.take_output(), "提示: 无法读取的原文件已保留为: " + f.file(kept_name).string() + "\n");
     }

@@ -74,7 +74,7 @@ TEST(SheetRoundTrip, ExportChangeThreeCellsWithOpenpyxlImport) {
     table["P2"] = projects::make_project_record("P2", "项目二", "", "", "2026-01-02 08:00:00",
                                                 vars({{"身份证", "110101199001011234"}, {"金额", "200"}}));
     table["P3"] = projects::make_project_record("P3", "项目三", "", "李四", "2026-01-03 08:00:00", vars({{"工期", "30"}}));
-    write_text(f.file("projects.json"), projects::dump_store_json(table, 2));
+    write_text(f.file("projects.json"), jsonstore::dump_store_json(table, 2));
     app::DocumentGenerator& core = f.start();
     const fs::path workbook = f.file("项目表.xlsx");
     ASSERT_EQ(core.export_projects(workbook.string()), Result(true, workbook.string()));

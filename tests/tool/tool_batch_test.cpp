@@ -20,7 +20,7 @@ void add_client_project(const ToolData& d) {
     variables["{客户名称}"] = "华东公司";
     variables["【合同编号】"] = "HT-9";
     table["C1"] = projects::make_project_record("C1", "客户项目", "", "李经理", "2026-12-01 09:00:00", variables);
-    write_text(d.data / "projects.json", projects::dump_store_json(table, 2));
+    write_text(d.data / "projects.json", jsonstore::dump_store_json(table, 2));
     fixture::write_zip(d.data / "templates" / "检查.docx", fixture::unfilled_places_package());
 }
 
