@@ -8,6 +8,7 @@
 #include "app/document_generator.h"
 #include "app/document_run.h"
 #include "bench_documents.h"
+#include "common/json_store.h"
 #include "generation/pdf_export.h"
 #include "projects/project_store.h"
 

@@ -8,6 +8,7 @@
 //        import_bench export DIR    exports the 50,000 projects as .xlsx, then as .csv
 
 #include "app/document_generator.h"
+#include "common/json_store.h"
 #include "projects/project_record.h"
 #include "projects/project_sheet.h"
 #include "sheets/sheet.h"

@@ -1,5 +1,6 @@
 #include "app/document_generator.h"
 
+#include "common/clock.h"
 #include "common/system_error_text.h"
 #include "generation/template_inspection.h"
 #include "projects/project_record.h"

@@ -1,5 +1,6 @@
 #include "generation/output_name_rule.h"
 
+#include "common/clock.h"
 #include "common/file_util.h"
 #include "common/unicode_text.h"
 #include "generation/output_files.h"

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/document_run.h"
 #include "app/user_data.h"
+#include "common/clock.h"
 #include "common/folder_lock.h"
 #include "common/json_store.h"
 #include "generation/pdf_export.h"

@@ -1,5 +1,6 @@
 #include "tool/tool_output.h"
 
+#include "common/json_store.h"
 #include "projects/project_record.h"
 #include "projects/project_store.h"
 

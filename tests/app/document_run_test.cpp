@@ -2,6 +2,8 @@
 // with stand-in converters.
 
 #include "app/document_run.h"
+#include "common/clock.h"
+#include "common/json_store.h"
 #include "core_fixture.h"
 #include "docx/docx_fixture.h"
 #include "projects/project_store.h"

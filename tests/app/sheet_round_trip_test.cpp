@@ -1,4 +1,5 @@
 // The project table through a real workbook: exported by the core, changed by openpyxl, imported back.
+#include "common/json_store.h"
 #include "core_fixture.h"
 #include "projects/project_record.h"
 

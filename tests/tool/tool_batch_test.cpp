@@ -1,5 +1,6 @@
 // quorvane-tool generate with file name rules and per-document warnings, and check's exit status for what is normal
 // (a variable the template does not use) against what would go out unfilled.
+#include "common/json_store.h"
 #include "docx/docx_fixture.h"
 #include "projects/project_store.h"
 #include "tool_data.h"
