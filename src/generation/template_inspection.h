@@ -53,10 +53,10 @@ struct UnvisitedName {
     UnvisitedPlace place;
     std::string part;    // the package part, e.g. "word/footnotes.xml"
     std::string context; // up to 20 code points each side of the name
+    std::size_t paragraph = 0; // the paragraph's number within its part, so names of one paragraph go together
     // Filled when the wider fill is turned on (first-page and even-page headers and footers, text boxes, footnotes,
     // endnotes, nested tables); only ever set when it is off.
     bool extended_fill = false;
-    std::size_t paragraph = 0; // the paragraph's number within its part, so names of one paragraph go together
 };
 
 // A text that looks like an unfilled placeholder, in filled text after the replacement.
