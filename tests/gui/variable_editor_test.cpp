@@ -504,6 +504,8 @@ TEST_F(VariableEditorTest, ButtonsAreReachableFromTheKeyboard) {
     EXPECT_EQ(shortcuts[0]->key(), QKeySequence(QKeySequence::Save));
     EXPECT_EQ(shortcuts[0]->context(), Qt::WidgetWithChildrenShortcut);
     table->item(1, 1)->setText("22");
+    // B differs in p2, so the save asks first; this project alone is saved.
+    dialogs->choice_answers = {0};
     emit shortcuts[0]->activated();
     EXPECT_EQ(read_projects_file()["p1"]["variables"], map_of({{"A", "1"}, {"B", "22"}}));
     EXPECT_NE(button("save_button")->toolTip().indexOf("Ctrl+S"), -1);
