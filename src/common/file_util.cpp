@@ -188,9 +188,11 @@ void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) {
     }
 }
 
-void write_file_atomically(const fs::path& path, const std::string& content) {
-    const std::string step = "写入文件 " + path.string();
-    TemporaryGuard temporary;
+namespace {
+
+// Writes `content` to a fresh temporary beside `path`, flushed and closed, named in `temporary`. Throws FileError.
+void fill_temporary(const fs::path& path, const std::string& content, const std::string& step,
+                    TemporaryGuard& temporary) {
     Descriptor out(create_temporary(path, 0666, temporary.path));
     if (out.get() < 0) {
         const int err = errno;
@@ -203,6 +205,14 @@ void write_file_atomically(const fs::path& path, const std::string& content) {
         throw FileError(step_failed(step, errno));
     if (int err = out.close())
         throw FileError(step_failed(step, err));
+}
+
+} // namespace
+
+void write_file_atomically(const fs::path& path, const std::string& content) {
+    const std::string step = "写入文件 " + path.string();
+    TemporaryGuard temporary;
+    fill_temporary(path, content, step, temporary);
     if (::rename(temporary.path.c_str(), path.c_str()) != 0)
         throw FileError(step_failed("替换文件 " + path.string(), errno));
     temporary.path.clear();
@@ -213,18 +223,7 @@ void write_new_file_atomically(const fs::path& path, const std::string& content)
     if (is_taken(path))
         throw FileError(step_failed(step, EEXIST));
     TemporaryGuard temporary;
-    Descriptor out(create_temporary(path, 0666, temporary.path));
-    if (out.get() < 0) {
-        const int err = errno;
-        temporary.path.clear();
-        throw FileError(step_failed(step, err));
-    }
-    if (int err = write_all(out.get(), content.data(), content.size()))
-        throw FileError(step_failed(step, err));
-    if (::fsync(out.get()) != 0)
-        throw FileError(step_failed(step, errno));
-    if (int err = out.close())
-        throw FileError(step_failed(step, err));
+    fill_temporary(path, content, step, temporary);
     // A hard link fails when the name is taken, so nothing that appeared meanwhile is replaced either.
     if (::link(temporary.path.c_str(), path.c_str()) == 0)
         return; // the guard removes the temporary name
