@@ -41,6 +41,9 @@ using bench::seconds;
 using bench::Template;
 using bench::variables;
 
+// Set by "--extended-fill": generation and the check fill the wider set of places.
+bool g_extended_fill = false;
+
 void engine(const fs::path& template_path, const fs::path& out_folder) {
     generation::GenerationRequest request;
     request.project_id = "P";
@@ -50,6 +53,7 @@ void engine(const fs::path& template_path, const fs::path& out_folder) {
     request.project_name = "项目";
     request.variables = variables();
     request.cli_mode = true;
+    request.extended_fill = g_extended_fill;
     std::ostringstream sink;
     const Result result = generation::generate_document(request, sink, [] { return std::time(nullptr); });
     if (!result.first)
@@ -57,7 +61,7 @@ void engine(const fs::path& template_path, const fs::path& out_folder) {
 }
 
 void check(const fs::path& template_path) {
-    const generation::InspectionReport report = generation::inspect_template(template_path, variables());
+    const generation::InspectionReport report = generation::inspect_template(template_path, variables(), g_extended_fill);
     if (report.found() == 0)
         throw std::runtime_error("check found nothing");
 }
@@ -100,6 +104,7 @@ long peak_kib(const std::function<void()>& work) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    g_extended_fill = argc > 2 && std::strcmp(argv[2], "--extended-fill") == 0;
     const fs::path dir = bench::make_temporary_folder("quorvane-bench");
     std::printf("%-8s %9s %9s %10s %10s %6s %10s %10s %7s %7s %9s %9s\n", "size", "file KiB", "XML KiB", "engine ms",
                 "bare ms", "ratio", "engine KiB", "bare KiB", "eng/XML", "bare/XML", "check ms", "chk/eng");

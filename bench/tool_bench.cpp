@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     fs::create_directories(data / "templates");
     const bench::Template t = bench::make_template(data / "templates" / "medium.docx", 50);
     write_file(data / "config.json",
-               projects::dump_store_json(
+               jsonstore::dump_store_json(
                    {{"save_path", (dir / "out").string()}, {"template_dir", (data / "templates").string()}}, 4));
     ordered_json projects = ordered_json::object();
     ordered_json variables = ordered_json::object();
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         projects[id] =
             projects::make_project_record(id, "项目" + std::to_string(i), "", "", "2026-12-14 09:00:00", variables);
     }
-    write_file(data / "projects.json", projects::dump_store_json(projects, 2));
+    write_file(data / "projects.json", jsonstore::dump_store_json(projects, 2));
 
     std::vector<double> tool, engine, bare, list;
     for (int r = 0; r < repetitions; ++r) {

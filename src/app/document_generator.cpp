@@ -14,12 +14,11 @@ using nlohmann::ordered_json;
 
 DocumentGenerator::DocumentGenerator() : DocumentGenerator(get_app_dir(), std::cin, std::cout) {}
 
-DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, fileutil::Clock clock,
+DocumentGenerator::DocumentGenerator(std::string dir, std::istream& in, std::ostream& out, timeutil::Clock clock,
                                      StoreAccess access)
     : app_dir(std::move(dir)), config_file((fileutil::path_from_utf8(app_dir) / "config.json").string()), in_(&in),
       out_(&out), clock_(std::move(clock)), access_(access),
-      config_store_(fileutil::path_from_utf8(config_file), 4, {"警告: 配置文件读取错误: 顶层不是 JSON 对象", "警告: 配置文件读取错误: "}, {}, out,
-                    clock_, read_only()),
+      config_store_(config_store(fileutil::path_from_utf8(app_dir), out, clock_, read_only())),
       project_store_(app_dir, out, clock_, read_only()) {
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
@@ -57,7 +56,7 @@ std::string DocumentGenerator::read_line() {
 }
 
 ordered_json DocumentGenerator::load_config() {
-    projects::StoreLoad loaded = config_store_.load();
+    jsonstore::StoreLoad loaded = config_store_.load();
     if (loaded.missing || loaded.unusable()) {
         ordered_json defaults = ordered_json::object();
         defaults["save_path"] = default_save_path_;
@@ -81,6 +80,23 @@ std::string DocumentGenerator::template_dir() const {
     return it != config.end() && it->is_string() ? it->get<std::string>() : default_template_dir_;
 }
 
+bool DocumentGenerator::extended_fill() const {
+    auto it = config.find("extended_fill");
+    return it != config.end() && it->is_boolean() && it->get<bool>();
+}
+
+Result DocumentGenerator::set_extended_fill(bool on) {
+    ordered_json previous = config;
+    config["extended_fill"] = on;
+    try {
+        save_config();
+    } catch (const std::exception& e) {
+        config = std::move(previous);
+        return {false, "保存配置失败: " + fileutil::describe_error(e)};
+    }
+    return {true, std::string()};
+}
+
 Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, bool cli_mode) {
     if (cli_mode) {
         out() << "当前保存路径: " << save_path() << std::endl;
@@ -99,12 +115,9 @@ Result DocumentGenerator::set_save_path(std::optional<std::string> new_path, boo
         }
         return refusal(cli_mode ? "无效的路径，请输入一个存在的目录" : "无效的路径，请选择一个存在的目录", cli_mode);
     }
-    ordered_json previous = config;
-    config["save_path"] = path;
     try {
-        save_config();
+        config_store_.change(config, [&](ordered_json& settings) { settings["save_path"] = path; });
     } catch (const std::exception& e) {
-        config = std::move(previous);
         return refusal("保存配置失败: " + fileutil::describe_error(e), cli_mode);
     }
     if (cli_mode)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/file_util.h"
+#include "common/json_store.h"
 #include "common/result.h"
 #include "generation/document_generation.h"
+#include "generation/output_name_rule.h"
 #include "generation/template_inspection.h"
+#include "projects/project_import.h"
 #include "projects/project_store.h"
+#include "projects/variable_sync.h"
 #include "template_library/template_folder.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +29,18 @@ struct TemplateCheck {
     generation::InspectionReport report;
 };
 
+// A tidy of a template: (true, message) when it went through, written or not, (false, message) when it was refused
+// or failed; the report says what was joined and what stays.
+struct TemplateTidy {
+    Result result;
+    generation::TidyReport report;
+    // The new template's name in the template folder; empty when nothing was written.
+    std::string new_template;
+};
+
+// One line per split name that a tidy left as it was: "{name}（{place}）: {reason}".
+std::vector<std::string> tidy_refusal_lines(const generation::TidyReport& report);
+
 // The core object: holds the settings, the project table and the template list, and forwards each operation to
 // the layer that owns its rules. Both front ends use one instance for the life of the process.
 class DocumentGenerator {
@@ -39,7 +56,7 @@ public:
     DocumentGenerator();
     // Tests and tools: an explicit application directory, streams and clock.
     DocumentGenerator(std::string app_dir, std::istream& in, std::ostream& out,
-                      fileutil::Clock clock = fileutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
+                      timeutil::Clock clock = timeutil::system_clock(), StoreAccess access = StoreAccess::ReadWrite);
 
     DocumentGenerator(const DocumentGenerator&) = delete;
     DocumentGenerator& operator=(const DocumentGenerator&) = delete;
@@ -68,6 +85,12 @@ public:
     std::string save_path() const;
     // The template folder as stored, or its default when the key is missing or not text. Asks and prints nothing.
     std::string template_dir() const;
+    // True when the settings turn the wider fill on (`extended_fill` is true): first-page and even-page headers and
+    // footers, text boxes, footnotes, endnotes and nested tables are filled too. Asks and prints nothing.
+    bool extended_fill() const;
+    // Turns the wider fill on or off and saves the settings; the key keeps its place when present. Asks and prints
+    // nothing; returns (true, "") or (false, "保存配置失败: {error}") with the settings as they were.
+    Result set_extended_fill(bool on);
 
     // Projects.
     // Reads projects.json; asks nothing, prints a warning for an unusable file, returns the table (empty when the
@@ -95,6 +118,29 @@ public:
     // Replaces a project's variable map and carries the changes over to every other project; asks nothing, prints
     // only a failed save; returns Saved, NoSuchProject or WriteFailed with its message.
     projects::SaveOutcome update_variables(const std::string& project_id, const nlohmann::ordered_json& variables);
+    // Replaces a project's variable map and nothing else: no other project changes. Asks nothing, prints only a
+    // failed save.
+    projects::SaveOutcome update_own_variables(const std::string& project_id, const nlohmann::ordered_json& variables);
+    // What update_variables would overwrite or remove in other projects for this new map; empty when it would only
+    // add names they lack or write values they hold (or the project is unknown). Asks and prints nothing.
+    std::vector<projects::Overwrite> variable_overwrites(const std::string& project_id,
+                                                         const nlohmann::ordered_json& variables) const;
+
+    // Project sheets (.xlsx, .csv, .txt, .tsv).
+    // Reads a sheet (the first, or the one named) and plans its import into the table without changing anything;
+    // a file that cannot be read gives a plan whose `failure` says why. Asks and prints nothing.
+    projects::ImportPlan plan_project_import(const std::string& file, const std::string& sheet_name = {});
+    // Applies a plan made by plan_project_import on the present table and writes projects.json once; a failed write
+    // leaves the table as it was. Asks nothing, prints only a failed save.
+    projects::SaveOutcome apply_project_import(const projects::ImportPlan& plan);
+    // Writes the projects (every one when `project_ids` is empty) as a sheet that imports back unchanged; never
+    // replaces an existing file unless `replace_existing`. Returns (true, file) or (false, "导出项目表失败: ...").
+    Result export_projects(const std::string& file, const std::vector<std::string>& project_ids = {},
+                           bool replace_existing = false, const std::string& sheet_name = {});
+    // Writes a sheet to fill in: the projects' fields and, as variable columns, the placeholder names the templates
+    // hold, with each project's known values and empty cells elsewhere. Returns (true, file) or (false, message).
+    Result export_fill_in_sheet(const std::string& file, const std::vector<std::string>& project_ids,
+                                const std::vector<std::string>& template_names, bool replace_existing = false);
 
     // Templates.
     // Scans the template folder (creating it when missing); asks nothing, prints a line when it cannot be listed;
@@ -116,10 +162,32 @@ public:
                                                             const std::string& template_name,
                                                             std::optional<std::string> output_name = std::nullopt,
                                                             bool cli_mode = true);
+    // The same for document `sequence` (from 1) of a run, named by `rule` (nothing: the rule in the settings; with
+    // neither, the engine's own name); a variable of the rule the project lacks gives a name warning.
+    generation::GenerationOutcome generate_named(const std::string& project_id, const std::string& template_name,
+                                                 int sequence, const std::optional<std::string>& rule,
+                                                 bool cli_mode = false);
+    // The file name `rule` gives for a project and a template as document `sequence` of a run, now; asks and prints
+    // nothing. An unknown project gives the fields it can.
+    generation::OutputName output_name_for(const std::string& project_id, const std::string& template_name,
+                                           int sequence, const std::string& rule) const;
+    // The file name rule as stored (key "output_name_rule"), or nothing when it is missing, not text or empty.
+    std::optional<std::string> stored_output_name_rule() const;
+    // The rule in force: the stored one, or the default rule.
+    std::string output_name_rule() const;
+    // Stores the file name rule (empty: back to the default); refuses a rule with an unknown field with
+    // "文件名规则中有未知字段: {field}" and a failed save with "保存配置失败: {error}", changing nothing. Asks and prints
+    // nothing; returns (true, rule) or (false, message).
+    Result set_output_name_rule(const std::string& rule);
     // What generating the template for the project would replace and leave, without writing anything; asks and
     // prints nothing. Refuses an unknown project or template as generate_document does; an unreadable template
     // gives "检查模板失败: {error}".
     TemplateCheck check_template(const std::string& project_id, const std::string& template_name);
+    // Joins the names Word split over runs (every project's variable names and the bracketed texts the template
+    // check recognises) and saves the result beside the template as "{name}_整理.docx" under the first free name;
+    // the template itself is never written. Nothing is written when nothing could be joined. Asks and prints
+    // nothing; an unknown template is refused as generation does, a failure gives "整理模板失败: {error}".
+    TemplateTidy tidy_template(const std::string& template_name);
     // The refusals of generation and the template check for a project id or template name that is not known;
     // nothing when it is known. Asks and prints nothing.
     std::optional<std::string> unknown_project(const std::string& project_id) const;
@@ -157,12 +225,12 @@ private:
 
     std::istream* in_;
     std::ostream* out_;
-    fileutil::Clock clock_;
+    timeutil::Clock clock_;
     WindowRunner window_runner_;
     std::string default_save_path_;
     std::string default_template_dir_;
     StoreAccess access_;
-    projects::JsonStore config_store_;
+    jsonstore::JsonStore config_store_;
     projects::ProjectStore project_store_;
     std::string templates_problem_;
 };

@@ -59,7 +59,67 @@ generation::GenerationOutcome DocumentGenerator::generate_document_outcome(const
     request.variables = variables_of(record);
     request.output_name = output_name.value_or("");
     request.cli_mode = cli_mode;
+    request.extended_fill = extended_fill();
     return generation::generate_document_outcome(request, out(), clock_);
+}
+
+generation::GenerationOutcome DocumentGenerator::generate_named(const std::string& project_id,
+                                                               const std::string& template_name, int sequence,
+                                                               const std::optional<std::string>& rule,
+                                                               bool cli_mode) {
+    const std::optional<std::string> in_force = rule && !rule->empty() ? rule : stored_output_name_rule();
+    if (!in_force || unknown_project(project_id) || unknown_template(template_name))
+        return generate_document_outcome(project_id, template_name, std::nullopt, cli_mode);
+    const generation::OutputName name = output_name_for(project_id, template_name, sequence, *in_force);
+    generation::GenerationOutcome outcome =
+        generate_document_outcome(project_id, template_name, name.file_name, cli_mode);
+    const std::string project_name = projects::record_text(*projects.find(project_id), "name");
+    for (const std::string& variable : name.missing_variables)
+        outcome.name_warnings.push_back("⚠ 项目 “" + project_name + "” 没有变量 “" + variable + "”，文件名中该处为空");
+    return outcome;
+}
+
+generation::OutputName DocumentGenerator::output_name_for(const std::string& project_id,
+                                                          const std::string& template_name, int sequence,
+                                                          const std::string& rule) const {
+    generation::OutputNameFields fields;
+    fields.template_name = template_name;
+    fields.project_id = project_id;
+    fields.now = clock_();
+    fields.sequence = sequence;
+    generation::VariableMap variables;
+    if (const ordered_json* record = projects.find(project_id)) {
+        fields.project_name = projects::record_text(*record, "name");
+        fields.manager = projects::record_text(*record, "manager");
+        variables = variables_of(*record);
+    }
+    fields.variables = &variables;
+    return generation::make_output_name(rule, fields);
+}
+
+std::optional<std::string> DocumentGenerator::stored_output_name_rule() const {
+    const auto it = config.find("output_name_rule");
+    if (it == config.end() || !it->is_string() || it->get<std::string>().empty())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::string DocumentGenerator::output_name_rule() const {
+    return stored_output_name_rule().value_or(generation::kDefaultOutputNameRule);
+}
+
+Result DocumentGenerator::set_output_name_rule(const std::string& rule) {
+    if (auto field = generation::unknown_output_name_field(rule))
+        return {false, "文件名规则中有未知字段: " + *field};
+    ordered_json previous = config;
+    config["output_name_rule"] = rule;
+    try {
+        save_config();
+    } catch (const std::exception& e) {
+        config = std::move(previous);
+        return {false, "保存配置失败: " + fileutil::describe_error(e)};
+    }
+    return {true, rule};
 }
 
 TemplateCheck DocumentGenerator::check_template(const std::string& project_id, const std::string& template_name) {
@@ -75,7 +135,7 @@ TemplateCheck DocumentGenerator::check_template(const std::string& project_id, c
     const std::string template_path = templates.find(template_name)->second;
     try {
         check.report = generation::inspect_template(fileutil::path_from_utf8(template_path),
-                                                   variables_of(*projects.find(project_id)));
+                                                   variables_of(*projects.find(project_id)), extended_fill());
         check.result = {true, template_path};
     } catch (const std::exception& e) {
         check.report = {};

@@ -1,5 +1,6 @@
 #include "app/console_input.h"
 #include "app/document_generator.h"
+#include "projects/project_record.h"
 #include "projects/variable_sync.h"
 
 #include <ostream>
@@ -74,7 +75,7 @@ Result DocumentGenerator::add_project_info(std::optional<std::string> project_id
     }
     ordered_json record = projects::make_project_record(
         id, name, project_desc.value_or(""), project_manager.value_or(""),
-        fileutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
+        timeutil::format_local_time(clock_(), "%Y-%m-%d %H:%M:%S"), std::move(*variables));
     if (Result saved = change_projects([&](projects::ProjectTable& table) { table[id] = std::move(record); });
         !saved.first)
         return saved;
@@ -90,13 +91,8 @@ Result DocumentGenerator::update_project_info(const std::string& project_id, con
     if (!projects.contains(project_id))
         return refusal(kNoSuchProject, cli_mode);
     const Result saved = change_projects([&](projects::ProjectTable& table) {
-        ordered_json& record = table[project_id];
-        if (!record.is_object())
-            record = ordered_json::object();
-        record["name"] = project_name;
-        record["description"] = project_desc.value_or("");
-        record["manager"] = project_manager.value_or("");
-        record["variables"] = variables && variables->is_object() ? *variables : ordered_json::object();
+        projects::update_project_record(table[project_id], project_name, project_desc.value_or(""),
+                                        project_manager.value_or(""), variables.value_or(ordered_json::object()));
     });
     if (!saved.first)
         return saved;

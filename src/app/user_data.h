@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/clock.h"
+#include "common/json_store.h"
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -26,6 +29,10 @@ AppDirLocation locate_app_dir();
 // the working folder (a desktop launcher starts the program in the home folder); on Windows, where a program started
 // from the Start menu works in a folder of the system's, the user's Documents folder.
 std::filesystem::path base_of_relative_save_path();
+
+// config.json in `folder`, the settings file, with its warnings for a file that cannot be used.
+jsonstore::JsonStore config_store(const std::filesystem::path& folder, std::ostream& out, timeutil::Clock clock,
+                                  bool read_only = false);
 
 // Creates `user_dir` and copies in each shipped store file it lacks. In the shipped config.json a relative
 // save_path is taken against the working folder and a relative template_dir against `user_dir`, as the defaults

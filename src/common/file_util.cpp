@@ -83,8 +83,4 @@ void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) {
     }
 }
 
-Clock system_clock() {
-    return [] { return std::time(nullptr); };
-}
-
 } // namespace fileutil

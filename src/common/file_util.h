@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -74,12 +72,5 @@ std::filesystem::path create_private_folder(const std::filesystem::path& parent,
 
 // `text` with each "\n" turned into the platform's native text line ending ("\r\n" on Windows).
 std::string with_native_line_ends(const std::string& text);
-
-// Source of the current time; tests replace it.
-using Clock = std::function<std::time_t()>;
-Clock system_clock();
-
-// Local time formatted with strftime.
-std::string format_local_time(std::time_t t, const char* format);
 
 } // namespace fileutil

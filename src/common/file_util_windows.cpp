@@ -301,12 +301,4 @@ unsigned long process_id() {
 
 } // namespace detail
 
-std::string format_local_time(std::time_t t, const char* format) {
-    std::tm tm{};
-    localtime_s(&tm, &t);
-    char buf[128];
-    const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
-    return std::string(buf, n);
-}
-
 } // namespace fileutil

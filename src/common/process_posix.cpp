@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 namespace process {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kTick{50};
-
 std::string describe_errno(int err) {
     return fileutil::error_reason(err);
 }
@@ -36,6 +33,11 @@ public:
     Fd& operator=(const Fd&) = delete;
     ~Fd() { reset(); }
     int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     void reset(int fd = -1) {
         if (fd_ >= 0)
             ::close(fd_);
@@ -94,8 +96,15 @@ int reap(pid_t pid) {
 
 } // namespace
 
-Outcome run(const fs::path& program, const std::vector<std::string>& args, const Options& options) {
-    Outcome outcome;
+struct Child::Running {
+    pid_t pid = -1;
+    int out = -1;
+    int err = -1;
+};
+
+Child::Child(const fs::path& program, const std::vector<std::string>& args, const Options& options)
+    : capture_limit_(options.capture_limit) {
+    const bool capture = options.capture_output;
     std::vector<std::string> arg_store;
     arg_store.push_back(program.string());
     arg_store.insert(arg_store.end(), args.begin(), args.end());
@@ -103,20 +112,36 @@ Outcome run(const fs::path& program, const std::vector<std::string>& args, const
     for (auto& arg : arg_store)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    // The environment is made here: between fork and exec nothing may allocate.
+    std::vector<std::string> env_store;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view line(*entry);
+        const std::string_view name = line.substr(0, line.find('='));
+        bool replaced = false;
+        for (const std::string& own : options.environment)
+            replaced = replaced || own.compare(0, name.size() + 1, std::string(name) + "=") == 0;
+        if (!replaced)
+            env_store.emplace_back(line);
+    }
+    env_store.insert(env_store.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> envp;
+    for (auto& entry : env_store)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     Pipe exec_status, out, err;
     Fd null_device(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (null_device.get() < 0 || !exec_status.open() || (options.capture_output && (!out.open() || !err.open()))) {
-        outcome.error = describe_errno(errno);
-        return outcome;
+    if (null_device.get() < 0 || !exec_status.open() || (capture && (!out.open() || !err.open()))) {
+        outcome_.error = describe_errno(errno);
+        return;
     }
-    const int child_out = options.capture_output ? out.write_end.get() : null_device.get();
-    const int child_err = options.capture_output ? err.write_end.get() : null_device.get();
+    const int child_out = capture ? out.write_end.get() : null_device.get();
+    const int child_err = capture ? err.write_end.get() : null_device.get();
 
     const pid_t pid = ::fork();
     if (pid < 0) {
-        outcome.error = describe_errno(errno);
-        return outcome;
+        outcome_.error = describe_errno(errno);
+        return;
     }
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec: the parent may have other threads.
@@ -130,7 +155,7 @@ Outcome run(const fs::path& program, const std::vector<std::string>& args, const
             (void)!::write(exec_status.write_end.get(), &e, sizeof e);
             ::_exit(127);
         }
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         const int e = errno;
         (void)!::write(exec_status.write_end.get(), &e, sizeof e);
         ::_exit(127);
@@ -148,71 +173,74 @@ Outcome run(const fs::path& program, const std::vector<std::string>& args, const
     while (got < 0 && errno == EINTR);
     if (got == static_cast<ssize_t>(sizeof exec_errno)) {
         reap(pid);
-        outcome.error = describe_errno(exec_errno);
-        return outcome;
+        outcome_.error = describe_errno(exec_errno);
+        return;
     }
 
     for (Fd* fd : {&out.read_end, &err.read_end})
         if (fd->get() >= 0)
             ::fcntl(fd->get(), F_SETFL, ::fcntl(fd->get(), F_GETFL) | O_NONBLOCK);
+    running_ = std::make_unique<Running>();
+    running_->out = out.read_end.release();
+    running_->err = err.read_end.release();
+    running_->pid = pid;
+}
 
-    // Whatever happens below, no process of the group outlives this call.
-    struct GroupGuard {
-        pid_t pid;
-        bool reaped = false;
-        ~GroupGuard() {
-            if (!reaped) {
-                ::kill(-pid, SIGKILL);
-                reap(pid);
-            }
-        }
-    } guard{pid};
+Child::~Child() {
+    finish();
+}
 
-    const auto deadline = Clock::now() + options.time_limit;
-    auto next_callback = Clock::now() + kTick;
-    bool timed_out = false;
-    for (;;) {
-        pollfd fds[2];
-        nfds_t count = 0;
-        for (Fd* fd : {&out.read_end, &err.read_end})
-            if (fd->get() >= 0)
-                fds[count++] = {fd->get(), POLLIN, 0};
-        ::poll(fds, count, static_cast<int>(kTick.count()));
-        if (out.read_end.get() >= 0 && !drain(out.read_end.get(), outcome.out, options.capture_limit))
-            out.read_end.reset();
-        if (err.read_end.get() >= 0 && !drain(err.read_end.get(), outcome.err, options.capture_limit))
-            err.read_end.reset();
-        if (has_ended(pid))
-            break;
-        const auto now = Clock::now();
-        if (now >= deadline) {
-            timed_out = true;
-            break;
-        }
-        if (options.while_waiting && now >= next_callback) {
-            options.while_waiting();
-            next_callback = Clock::now() + kTick;
-        }
+bool Child::started() const {
+    return running_ != nullptr;
+}
+
+bool Child::poll(std::chrono::milliseconds wait) {
+    if (!started() || finished_)
+        return true;
+    pollfd fds[2];
+    nfds_t count = 0;
+    for (int fd : {running_->out, running_->err})
+        if (fd >= 0)
+            fds[count++] = {fd, POLLIN, 0};
+    if (count > 0)
+        ::poll(fds, count, static_cast<int>(wait.count()));
+    else if (wait.count() > 0)
+        ::poll(nullptr, 0, static_cast<int>(wait.count()));
+    if (running_->out >= 0 && !drain(running_->out, outcome_.out, capture_limit_)) {
+        ::close(running_->out);
+        running_->out = -1;
     }
+    if (running_->err >= 0 && !drain(running_->err, outcome_.err, capture_limit_)) {
+        ::close(running_->err);
+        running_->err = -1;
+    }
+    return has_ended(running_->pid);
+}
+
+Outcome Child::finish(std::optional<Outcome::Kind> stopped_as) {
+    if (!started() || finished_)
+        return outcome_;
+    finished_ = true;
     // The group is killed before the leader is reaped: the leader's zombie keeps the group id ours until then.
-    ::kill(-pid, SIGKILL);
-    const int status = reap(pid);
-    guard.reaped = true;
-    if (out.read_end.get() >= 0)
-        drain(out.read_end.get(), outcome.out, options.capture_limit);
-    if (err.read_end.get() >= 0)
-        drain(err.read_end.get(), outcome.err, options.capture_limit);
-
-    if (timed_out) {
-        outcome.kind = Outcome::TimedOut;
-    } else if (WIFEXITED(status)) {
-        outcome.kind = Outcome::Exited;
-        outcome.exit_code = WEXITSTATUS(status);
-    } else {
-        outcome.kind = Outcome::Signalled;
-        outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    ::kill(-running_->pid, SIGKILL);
+    const int status = reap(running_->pid);
+    for (int* fd : {&running_->out, &running_->err}) {
+        if (*fd < 0)
+            continue;
+        drain(*fd, fd == &running_->out ? outcome_.out : outcome_.err, capture_limit_);
+        ::close(*fd);
+        *fd = -1;
     }
-    return outcome;
+    if (stopped_as) {
+        outcome_.kind = *stopped_as;
+    } else if (WIFEXITED(status)) {
+        outcome_.kind = Outcome::Exited;
+        outcome_.exit_code = WEXITSTATUS(status);
+    } else {
+        outcome_.kind = Outcome::Signalled;
+        outcome_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return outcome_;
 }
 
 std::optional<fs::path> find_on_path(const std::string& name) {

@@ -5,6 +5,7 @@
 #include "common/windows_text.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include <windows.h>
 
@@ -12,9 +13,6 @@ namespace fs = std::filesystem;
 
 namespace process {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr DWORD kTickMs = 50;
 
 class Handle {
 public:
@@ -24,6 +22,11 @@ public:
     Handle& operator=(const Handle&) = delete;
     ~Handle() { reset(); }
     HANDLE get() const { return handle_; }
+    HANDLE release() {
+        HANDLE handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
     bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
     void reset(HANDLE handle = nullptr) {
         if (valid())
@@ -97,34 +100,75 @@ std::string describe(const std::error_code& error) {
     return fileutil::error_reason(error);
 }
 
+// The environment block for CreateProcessW: this process's variables, those named in `own` replaced by them.
+std::wstring environment_block(const std::vector<std::string>& own) {
+    std::vector<std::wstring> entries;
+    if (wchar_t* current = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = current; *entry; entry += std::wcslen(entry) + 1) {
+            const std::wstring line(entry);
+            // Names of the hidden per-drive entries ("=C:=C:\...") start with "=".
+            const std::wstring name = line.substr(0, line.find(L'=', 1));
+            bool replaced = false;
+            for (const std::string& mine : own) {
+                const std::wstring wide_mine = winapi::wide(mine);
+                replaced = replaced || (wide_mine.size() > name.size() && wide_mine[name.size()] == L'=' &&
+                                        ::CompareStringOrdinal(wide_mine.c_str(), static_cast<int>(name.size()),
+                                                               name.c_str(), static_cast<int>(name.size()),
+                                                               TRUE) == CSTR_EQUAL);
+            }
+            if (!replaced)
+                entries.push_back(line);
+        }
+        ::FreeEnvironmentStringsW(current);
+    }
+    for (const std::string& mine : own)
+        entries.push_back(winapi::wide(mine));
+    std::wstring block;
+    for (const auto& entry : entries) {
+        block += entry;
+        block += L'\0';
+    }
+    block += L'\0';
+    return block;
+}
+
 } // namespace
 
-Outcome run(const fs::path& program, const std::vector<std::string>& args, const Options& options) {
-    Outcome outcome;
+struct Child::Running {
+    Handle process;
+    // Everything the program starts stays in this job; closing the job's last handle ends them all.
+    Handle job;
+    Handle out;
+    Handle err;
+};
+
+Child::Child(const fs::path& program, const std::vector<std::string>& args, const Options& options)
+    : capture_limit_(options.capture_limit) {
     std::wstring command_line;
     append_quoted(command_line, program.wstring());
     for (const auto& arg : args) {
         command_line += L' ';
         append_quoted(command_line, winapi::wide(arg));
     }
+    std::wstring environment = environment_block(options.environment);
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle null_device(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                      OPEN_EXISTING, 0, nullptr));
     Pipe out, err;
     if (!null_device.valid() || (options.capture_output && (!out.open() || !err.open()))) {
-        outcome.error = describe(winapi::last_error());
-        return outcome;
+        outcome_.error = describe(winapi::last_error());
+        return;
     }
 
-    // Everything the program starts stays in this job; closing the job's last handle ends them all.
-    Handle job(::CreateJobObjectW(nullptr, nullptr));
+    auto running = std::make_unique<Running>();
+    running->job.reset(::CreateJobObjectW(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!job.valid() ||
-        !::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-        outcome.error = describe(winapi::last_error());
-        return outcome;
+    if (!running->job.valid() ||
+        !::SetInformationJobObject(running->job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        outcome_.error = describe(winapi::last_error());
+        return;
     }
 
     STARTUPINFOW startup{};
@@ -136,62 +180,67 @@ Outcome run(const fs::path& program, const std::vector<std::string>& args, const
     PROCESS_INFORMATION info{};
     // Suspended until it is in the job, so nothing it starts can escape.
     if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                          CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup,
-                          &info)) {
-        outcome.error = describe(winapi::last_error());
-        return outcome;
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr,
+                          &startup, &info)) {
+        outcome_.error = describe(winapi::last_error());
+        return;
     }
-    Handle process_handle(info.hProcess);
+    running->process.reset(info.hProcess);
     Handle thread(info.hThread);
-    if (!::AssignProcessToJobObject(job.get(), process_handle.get())) {
-        outcome.error = describe(winapi::last_error());
-        ::TerminateProcess(process_handle.get(), 1);
-        ::WaitForSingleObject(process_handle.get(), INFINITE);
-        return outcome;
+    if (!::AssignProcessToJobObject(running->job.get(), running->process.get())) {
+        outcome_.error = describe(winapi::last_error());
+        ::TerminateProcess(running->process.get(), 1);
+        ::WaitForSingleObject(running->process.get(), INFINITE);
+        return;
     }
     ::ResumeThread(thread.get());
-    out.write_end.reset();
-    err.write_end.reset();
-    null_device.reset();
+    running->out.reset(out.read_end.release());
+    running->err.reset(err.read_end.release());
+    running_ = std::move(running);
+}
 
-    const auto deadline = Clock::now() + options.time_limit;
-    auto next_callback = Clock::now() + std::chrono::milliseconds(kTickMs);
-    bool timed_out = false;
-    for (;;) {
-        const bool ended = ::WaitForSingleObject(process_handle.get(), kTickMs) == WAIT_OBJECT_0;
-        if (out.read_end.valid() && !drain(out.read_end.get(), outcome.out, options.capture_limit))
-            out.read_end.reset();
-        if (err.read_end.valid() && !drain(err.read_end.get(), outcome.err, options.capture_limit))
-            err.read_end.reset();
-        if (ended)
-            break;
-        const auto now = Clock::now();
-        if (now >= deadline) {
-            timed_out = true;
-            break;
-        }
-        if (options.while_waiting && now >= next_callback) {
-            options.while_waiting();
-            next_callback = Clock::now() + std::chrono::milliseconds(kTickMs);
-        }
-    }
+Child::~Child() {
+    finish();
+}
+
+bool Child::started() const {
+    return running_ != nullptr;
+}
+
+bool Child::poll(std::chrono::milliseconds wait) {
+    if (!started() || finished_)
+        return true;
+    const bool ended =
+        ::WaitForSingleObject(running_->process.get(), static_cast<DWORD>(wait.count())) == WAIT_OBJECT_0;
+    if (running_->out.valid() && !drain(running_->out.get(), outcome_.out, capture_limit_))
+        running_->out.reset();
+    if (running_->err.valid() && !drain(running_->err.get(), outcome_.err, capture_limit_))
+        running_->err.reset();
+    return ended;
+}
+
+Outcome Child::finish(std::optional<Outcome::Kind> stopped_as) {
+    if (!started() || finished_)
+        return outcome_;
+    finished_ = true;
     // Whatever the program left running ends with it; then the pipes close and the rest of the output is read.
-    ::TerminateJobObject(job.get(), 1);
-    ::WaitForSingleObject(process_handle.get(), INFINITE);
-    if (out.read_end.valid())
-        drain(out.read_end.get(), outcome.out, options.capture_limit);
-    if (err.read_end.valid())
-        drain(err.read_end.get(), outcome.err, options.capture_limit);
-
-    if (timed_out) {
-        outcome.kind = Outcome::TimedOut;
+    ::TerminateJobObject(running_->job.get(), 1);
+    ::WaitForSingleObject(running_->process.get(), INFINITE);
+    if (running_->out.valid())
+        drain(running_->out.get(), outcome_.out, capture_limit_);
+    if (running_->err.valid())
+        drain(running_->err.get(), outcome_.err, capture_limit_);
+    running_->out.reset();
+    running_->err.reset();
+    if (stopped_as) {
+        outcome_.kind = *stopped_as;
     } else {
         DWORD code = 0;
-        ::GetExitCodeProcess(process_handle.get(), &code);
-        outcome.kind = Outcome::Exited;
-        outcome.exit_code = static_cast<int>(code);
+        ::GetExitCodeProcess(running_->process.get(), &code);
+        outcome_.kind = Outcome::Exited;
+        outcome_.exit_code = static_cast<int>(code);
     }
-    return outcome;
+    return outcome_;
 }
 
 std::optional<fs::path> find_on_path(const std::string& name) {

@@ -166,10 +166,10 @@ std::vector<Table> Document::tables() {
     return child_tables(body_, main_);
 }
 
-std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const StoryKind& kind) {
+std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const StoryKind& kind, std::string_view type) {
     const WordNames& w = main_->names();
     for (pugi::xml_node ref = sect_pr.first_child(); ref; ref = ref.next_sibling()) {
-        if (!w.is(ref, kind.reference) || std::string_view(w.attribute(ref, "type").value()) != "default")
+        if (!w.is(ref, kind.reference) || std::string_view(w.attribute(ref, "type").value()) != type)
             continue;
         const std::string id = ref.attribute(w.rel_name("id").c_str()).value();
         for (const auto& rel : relationships_) {
@@ -242,20 +242,132 @@ std::vector<StoryLink> Document::story_links() const {
     return out;
 }
 
-std::vector<Section> Document::sections() {
+std::vector<Section> Document::sections(bool every_kind) {
     const std::vector<pugi::xml_node> properties = section_properties();
 
     std::vector<Section> sections;
-    std::optional<HeaderFooter> header;
-    std::optional<HeaderFooter> footer;
+    // Each kind is inherited on its own: a section without one of its own takes the nearest earlier section's.
+    Section inherited;
+    auto take = [&](std::optional<HeaderFooter>& slot, pugi::xml_node sect_pr, const StoryKind& kind,
+                    std::string_view type) {
+        if (auto own = reference(sect_pr, kind, type))
+            slot = own;
+    };
     for (pugi::xml_node sect_pr : properties) {
-        if (auto own = reference(sect_pr, kHeader))
-            header = own;
-        if (auto own = reference(sect_pr, kFooter))
-            footer = own;
-        sections.push_back({header, footer});
+        take(inherited.header, sect_pr, kHeader, "default");
+        take(inherited.footer, sect_pr, kFooter, "default");
+        if (every_kind) {
+            take(inherited.first_header, sect_pr, kHeader, "first");
+            take(inherited.first_footer, sect_pr, kFooter, "first");
+            take(inherited.even_header, sect_pr, kHeader, "even");
+            take(inherited.even_footer, sect_pr, kFooter, "even");
+        }
+        sections.push_back(inherited);
     }
     return sections;
+}
+
+std::vector<StoryContent> Document::notes(const char* relationship, const char* root, const char* note,
+                                          const char* label) {
+    std::vector<StoryContent> out;
+    for (const auto& rel : relationships_) {
+        if (rel.external || !ends_with(rel.type, relationship))
+            continue;
+        XmlPart& part = load_part(resolve_target(main_->name(), rel.target));
+        const WordNames& w = part.names();
+        if (!w.is(part.root(), root))
+            throw FormatError(std::string(label) + "部件 " + part.name() + " 的根元素不是 w:" + root);
+        for (pugi::xml_node c = part.root().first_child(); c; c = c.next_sibling())
+            if (w.is(c, note))
+                out.emplace_back(c, &part);
+        break;
+    }
+    return out;
+}
+
+std::vector<StoryContent> Document::footnotes() {
+    return notes("/footnotes", "footnotes", "footnote", "脚注");
+}
+
+std::vector<StoryContent> Document::endnotes() {
+    return notes("/endnotes", "endnotes", "endnote", "尾注");
+}
+
+XmlPart* Document::linked_part(const char* suffix) {
+    for (const auto& rel : relationships_) {
+        if (rel.external || !ends_with(rel.type, suffix))
+            continue;
+        try {
+            return &load_part(resolve_target(main_->name(), rel.target));
+        } catch (const DocxError&) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void Document::read_styles() {
+    styles_read_ = true;
+    if (XmlPart* settings = linked_part("/settings")) {
+        const WordNames& w = settings->names();
+        if (const pugi::xml_node option = w.child(w.child(settings->root(), "compat"), "doNotExpandShiftReturn")) {
+            const std::string_view value = w.attribute(option, "val").value();
+            expands_line_breaks_ = value == "false" || value == "0" || value == "off";
+        }
+    }
+    XmlPart* styles = linked_part("/styles");
+    if (!styles)
+        return;
+    const WordNames& w = styles->names();
+    auto justification = [&](pugi::xml_node properties) {
+        return std::string(w.attribute(w.child(properties, "jc"), "val").value());
+    };
+    default_justification_ =
+        justification(w.child(w.child(w.child(styles->root(), "docDefaults"), "pPrDefault"), "pPr"));
+    for (pugi::xml_node style = styles->root().first_child(); style; style = style.next_sibling()) {
+        if (!w.is(style, "style") || std::string_view(w.attribute(style, "type").value()) != "paragraph")
+            continue;
+        StyleFacts facts{justification(w.child(style, "pPr")), w.attribute(w.child(style, "basedOn"), "val").value()};
+        const std::string_view is_default = w.attribute(style, "default").value();
+        if (is_default == "1" || is_default == "true" || is_default == "on")
+            styles_[std::string()] = facts; // the style of a paragraph that names none
+        styles_.emplace(w.attribute(style, "styleId").value(), std::move(facts));
+    }
+}
+
+bool Document::stretches_line_breaks(const Paragraph& paragraph) {
+    if (!styles_read_)
+        read_styles();
+    if (!expands_line_breaks_)
+        return false;
+    auto local_child = [](pugi::xml_node parent, std::string_view local) {
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && local_name(c.name()) == local)
+                return c;
+        return pugi::xml_node();
+    };
+    auto value_of = [](pugi::xml_node node) -> std::string {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (local_name(a.name()) == "val")
+                return a.value();
+        return std::string();
+    };
+    const pugi::xml_node properties = local_child(paragraph.node(), "pPr");
+    std::string jc = value_of(local_child(properties, "jc"));
+    std::string style = value_of(local_child(properties, "pStyle"));
+    // The style chain, with a bound on its length against styles based on one another in a circle.
+    for (int step = 0; jc.empty() && step < 32; ++step) {
+        const auto found = styles_.find(style);
+        if (found == styles_.end())
+            break;
+        jc = found->second.justification;
+        if (found->second.based_on.empty())
+            break;
+        style = found->second.based_on;
+    }
+    if (jc.empty())
+        jc = default_justification_;
+    return jc == "both" || jc == "distribute";
 }
 
 std::vector<std::string> Document::xml_part_names() {

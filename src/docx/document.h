@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docx/paragraph.h"
+#include "docx/story.h"
 #include "docx/table.h"
 #include "docx/xml_part.h"
 #include "docx/zip_package.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace docx {
@@ -22,6 +24,8 @@ public:
 
     std::vector<Paragraph> paragraphs() const { return child_paragraphs(part_->root(), part_); }
     std::vector<Table> tables() const { return child_tables(part_->root(), part_); }
+    // Its text boxes, at any depth but not inside another text box.
+    std::vector<TextBox> text_boxes() const { return docx::text_boxes(part_->root(), part_); }
     // The part that holds the story.
     XmlPart& part() const { return *part_; }
 
@@ -33,6 +37,11 @@ private:
 struct Section {
     std::optional<HeaderFooter> header;
     std::optional<HeaderFooter> footer;
+    // The first-page and even-page ones, own or inherited alike; found only when every kind is asked for.
+    std::optional<HeaderFooter> first_header;
+    std::optional<HeaderFooter> first_footer;
+    std::optional<HeaderFooter> even_header;
+    std::optional<HeaderFooter> even_footer;
 };
 
 // One package relationship.
@@ -69,9 +78,22 @@ public:
     std::vector<Paragraph> paragraphs();
     // Tables that are direct children of the body, in document order.
     std::vector<Table> tables();
-    // Sections in document order, from paragraph-level and body-level w:sectPr. Throws DocxError when a header or
-    // footer part cannot be loaded.
-    std::vector<Section> sections();
+    // The body's text boxes, at any depth but not inside another text box.
+    std::vector<TextBox> text_boxes() { return docx::text_boxes(body_, main_); }
+    // Sections in document order, from paragraph-level and body-level w:sectPr, with their primary headers and
+    // footers; with `every_kind` also their first-page and even-page ones. Throws DocxError when a header or footer
+    // part cannot be loaded.
+    std::vector<Section> sections(bool every_kind = false);
+    // The footnotes (endnotes) in the order of their part, separators included; none when the main part links no
+    // such part. Throws DocxError when the part cannot be loaded or is not a footnotes (endnotes) part.
+    std::vector<StoryContent> footnotes();
+    std::vector<StoryContent> endnotes();
+
+    // True when Word stretches the line before a line break in the paragraph: it is justified (w:jc both or
+    // distribute, set on it or through its paragraph style and the styles it is based on, or the document's default
+    // paragraph properties) and the settings do not turn that off (w:doNotExpandShiftReturn). A styles or settings
+    // part that cannot be read counts as absent.
+    bool stretches_line_breaks(const Paragraph& paragraph);
 
     // Writes the document as a new file at `path`, which must not exist. Every XML part that is copied unchanged
     // is checked first (it must parse), so a document that Word could not read is never written. Throws DocxError.
@@ -101,7 +123,16 @@ public:
 private:
     explicit Document(ZipPackage package);
     XmlPart& load_part(const std::string& name);
-    std::optional<HeaderFooter> reference(pugi::xml_node sect_pr, const StoryKind& kind);
+    std::optional<HeaderFooter> reference(pugi::xml_node sect_pr, const StoryKind& kind, std::string_view type);
+    std::vector<StoryContent> notes(const char* relationship, const char* root, const char* note, const char* label);
+    // The part the main part links to with a relationship type ending in `suffix`, or null when there is none or it
+    // cannot be read.
+    XmlPart* linked_part(const char* suffix);
+    struct StyleFacts {
+        std::string justification; // w:jc of the style's own paragraph properties
+        std::string based_on;
+    };
+    void read_styles();
     std::vector<pugi::xml_node> section_properties() const;
 
     ZipPackage package_;
@@ -109,6 +140,10 @@ private:
     XmlPart* main_ = nullptr;
     pugi::xml_node body_;
     std::vector<Relationship> relationships_;
+    bool styles_read_ = false;
+    bool expands_line_breaks_ = true;
+    std::string default_justification_; // of the document defaults and the default paragraph style
+    std::map<std::string, StyleFacts> styles_;
 };
 
 // Parses a relationships part. Throws FormatError.

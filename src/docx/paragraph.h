@@ -2,6 +2,7 @@
 
 #include "docx/run.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     Run append_run(std::string_view text);
 
     pugi::xml_node node() const { return node_; }
+    XmlPart* part() const { return part_; }
+    // A number that tells this paragraph from the others of its document while it is open.
+    std::size_t id() const { return node_.hash_value(); }
 
 private:
     pugi::xml_node node_;

@@ -22,6 +22,10 @@ std::vector<Paragraph> Cell::paragraphs() const {
     return child_paragraphs(node_, part_);
 }
 
+std::vector<Table> Cell::tables() const {
+    return child_tables(node_, part_);
+}
+
 std::vector<Cell> Row::cells() const {
     std::vector<Cell> out;
     for (const Span& span : spans_)

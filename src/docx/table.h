@@ -15,6 +15,8 @@ public:
 
     // The paragraphs that are direct children of the cell (nested tables are not entered).
     std::vector<Paragraph> paragraphs() const;
+    // The tables that are direct children of the cell (tables nested in it), in document order.
+    std::vector<Table> tables() const;
     pugi::xml_node node() const { return node_; }
 
 private:

@@ -25,6 +25,16 @@ struct PlaceCounts {
 struct FilledParagraph {
     docx::Paragraph paragraph;
     Area area;
+    // Positions in the map of the variables replaced in it.
+    std::vector<std::size_t> variables;
+};
+
+// What a filling pass covers and keeps.
+struct FillOptions {
+    // Fill the wider set of places (see visit_filled_paragraphs).
+    bool extended_fill = false;
+    // Keep every filled paragraph in the result.
+    bool collect_paragraphs = false;
 };
 
 // What one filling pass did to a document.
@@ -36,14 +46,16 @@ struct FillResult {
     // Variable names, in map order, of which an occurrence in the filled paragraphs stayed unreplaced (split over
     // runs or in a hyperlink beside a name the run pass replaced). Names that values bring in do not count.
     std::vector<std::string> names_left;
-    // Every filled paragraph once, in the order first met; only when asked for.
+    // Every filled paragraph once, in the order first met, the second copies of text boxes left out; only when
+    // asked for.
     std::vector<FilledParagraph> paragraphs;
 };
 
 // Replaces the variables in every paragraph generation fills (see visit_filled_paragraphs), with the paragraph
 // rules of replace_placeholders_in_paragraph. With cli_mode false the replacement lines and the header and footer
-// lines go to `out`. Throws docx::DocxError.
+// lines go to `out`; the second copy of a text box is filled without lines and without counting. Throws
+// docx::DocxError.
 FillResult fill_document(docx::Document& document, const VariableMap& variables, bool cli_mode, std::ostream& out,
-                         bool collect_paragraphs = false);
+                         FillOptions options = {});
 
 } // namespace generation

@@ -9,6 +9,7 @@
 #include "generation/output_files.h"
 #include "generation/placeholder_replacer.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -107,11 +108,11 @@ std::string full_description(const std::exception& e) {
 }
 
 // The name the caller asked for, or "{base}_{timestamp}.docx".
-std::string output_name_for(const GenerationRequest& request, const fileutil::Clock& clock) {
+std::string output_name_for(const GenerationRequest& request, const timeutil::Clock& clock) {
     return request.output_name.empty() ? generated_output_name(request.template_name, clock()) : request.output_name;
 }
 
-GenerationOutcome copy_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
+GenerationOutcome copy_template(const GenerationRequest& request, const fs::path& folder, const timeutil::Clock& clock,
                                 std::ostream& out) {
     try {
         const fs::path written =
@@ -131,13 +132,18 @@ GenerationOutcome copy_template(const GenerationRequest& request, const fs::path
     }
 }
 
-GenerationOutcome fill_template(const GenerationRequest& request, const fs::path& folder, const fileutil::Clock& clock,
+GenerationOutcome fill_template(const GenerationRequest& request, const fs::path& folder, const timeutil::Clock& clock,
                                 std::ostream& out) {
     try {
         docx::Document document = docx::Document::open(request.template_path);
         if (!request.cli_mode)
             out << "正在处理项目: " << request.project_id << ", 模板: " << request.template_name << '\n';
-        FillResult fill = fill_document(document, request.variables, request.cli_mode, out);
+        FillResult fill =
+            fill_document(document, request.variables, request.cli_mode, out, {request.extended_fill, true});
+        GenerationOutcome outcome;
+        find_unfilled(document, request.variables, fill, request.extended_fill, outcome.not_visited,
+                      outcome.leftovers);
+        fill.paragraphs.clear();
 
         const fs::path written = write_new_file(
             folder, output_name_for(request, clock), [&](const fs::path& target, const fs::path& temporary) {
@@ -147,7 +153,7 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
             });
         if (request.cli_mode)
             out << "文档生成成功！保存路径: " << written.string() << '\n';
-        GenerationOutcome outcome(Result{true, written.string()});
+        outcome.result = Result{true, written.string()};
         outcome.names_left = std::move(fill.names_left);
         outcome.counts = std::move(fill.counts);
         return outcome;
@@ -170,14 +176,50 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
 
 } // namespace
 
-Result generate_document(const GenerationRequest& request, std::ostream& out, const fileutil::Clock& clock) {
+Result generate_document(const GenerationRequest& request, std::ostream& out, const timeutil::Clock& clock) {
     return generate_document_outcome(request, out, clock).result;
+}
+
+namespace {
+
+// The items joined by "、", each once, in the order first met.
+std::string joined_once(const std::vector<std::string>& items) {
+    std::vector<std::string> seen;
+    std::string joined;
+    for (const std::string& item : items) {
+        if (std::find(seen.begin(), seen.end(), item) != seen.end())
+            continue;
+        seen.push_back(item);
+        joined += (joined.empty() ? "" : "、") + item;
+    }
+    return joined;
+}
+
+// The place as a warning line names it.
+std::string place_word(UnvisitedPlace place) {
+    return place == UnvisitedPlace::textbox ? "文本框" : label(place);
+}
+
+// The leftover placeholders that are not a variable name already reported as left.
+std::vector<std::string> other_leftovers(const GenerationOutcome& outcome) {
+    std::vector<std::string> texts;
+    for (const Leftover& l : outcome.leftovers)
+        if (std::find(outcome.names_left.begin(), outcome.names_left.end(), l.text) == outcome.names_left.end())
+            texts.push_back(l.text);
+    return texts;
+}
+
+} // namespace
+
+bool GenerationOutcome::has_findings() const {
+    return !not_visited.empty() || !other_leftovers(*this).empty();
 }
 
 std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome) {
     std::vector<std::string> lines;
     if (!outcome.result.first)
         return lines;
+    lines = outcome.name_warnings;
     if (outcome.copied)
         lines.push_back("⚠ 项目没有变量，已原样复制模板");
     if (!outcome.names_left.empty()) {
@@ -186,7 +228,25 @@ std::vector<std::string> outcome_warnings(const GenerationOutcome& outcome) {
             names += (names.empty() ? "" : "、") + name;
         lines.push_back("⚠ 未替换的变量名: " + names);
     }
+    std::vector<UnvisitedPlace> places;
+    for (const UnvisitedName& n : outcome.not_visited)
+        if (std::find(places.begin(), places.end(), n.place) == places.end())
+            places.push_back(n.place);
+    for (const UnvisitedPlace place : places) {
+        std::vector<std::string> names;
+        for (const UnvisitedName& n : outcome.not_visited)
+            if (n.place == place)
+                names.push_back(n.name);
+        lines.push_back("⚠ " + place_word(place) + "中仍有: " + joined_once(names));
+    }
+    const std::vector<std::string> texts = other_leftovers(outcome);
+    if (!texts.empty())
+        lines.push_back("⚠ 疑似未填写的占位符: " + joined_once(texts));
     return lines;
+}
+
+std::string documents_with_findings_line(int documents) {
+    return "其中 " + std::to_string(documents) + " 个文档含未填写的位置或疑似占位符";
 }
 
 std::string documents_with_names_left_line(int documents) {
@@ -194,7 +254,7 @@ std::string documents_with_names_left_line(int documents) {
 }
 
 GenerationOutcome generate_document_outcome(const GenerationRequest& request, std::ostream& out,
-                                            const fileutil::Clock& clock) {
+                                            const timeutil::Clock& clock) {
     try {
         const fs::path folder =
             fileutil::path_from_utf8(request.save_path) / fileutil::path_from_utf8(safe_folder_name(request.project_name));

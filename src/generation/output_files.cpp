@@ -1,5 +1,6 @@
 #include "generation/output_files.h"
 
+#include "common/clock.h"
 #include "common/file_util.h"
 #include "common/free_name.h"
 #include "common/system_error_text.h"
@@ -38,7 +39,7 @@ std::string template_base_name(const std::string& template_name) {
 }
 
 std::string generated_output_name(const std::string& template_name, std::time_t now) {
-    return template_base_name(template_name) + "_" + fileutil::format_local_time(now, "%Y%m%d_%H%M%S") + ".docx";
+    return template_base_name(template_name) + "_" + timeutil::format_local_time(now, "%Y%m%d_%H%M%S") + ".docx";
 }
 
 std::string safe_folder_name(const std::string& project_name) {

@@ -6,10 +6,13 @@
 #include "generation/document_generation.h"
 #include "generation/output_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +98,8 @@ std::string failure_reason(const process::Outcome& outcome, std::chrono::millise
         return "无法启动 LibreOffice: " + outcome.error;
     case process::Outcome::TimedOut:
         return "LibreOffice 超过 " + std::to_string((limit.count() + 999) / 1000) + " 秒仍未完成，已终止";
+    case process::Outcome::Cancelled:
+        return "已取消";
     case process::Outcome::Signalled:
         return "LibreOffice 异常退出（信号 " + std::to_string(outcome.signal) + "）";
     case process::Outcome::Exited:
@@ -134,83 +139,105 @@ std::chrono::milliseconds pdf_time_limit(std::size_t document_count) {
     return std::chrono::seconds(60) + std::chrono::seconds(10) * static_cast<long>(document_count);
 }
 
+std::size_t pdf_processes() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(cores, 1, 4);
+}
+
+namespace {
+
+// One LibreOffice process and the documents it converts, in order.
+struct Conversion {
+    std::vector<std::size_t> documents;
+    fs::path out;
+    std::chrono::milliseconds limit{0};
+    std::chrono::steady_clock::time_point deadline;
+    std::unique_ptr<process::Child> child;
+    std::size_t next = 0; // the first of `documents` not yet done
+    bool running = false;
+};
+
+} // namespace
+
 std::vector<PdfResult> export_pdfs(const std::vector<fs::path>& documents, const PdfExportOptions& options) {
     std::vector<PdfResult> results;
+    std::vector<bool> done(documents.size(), false);
     for (const auto& docx : documents)
-        results.push_back({docx, false, {}, {}});
+        results.push_back({docx, false, {}, {}, false});
+    std::size_t done_count = 0;
+    std::size_t emitted = 0;
+    auto settle = [&](std::size_t i) {
+        done[i] = true;
+        ++done_count;
+    };
+    auto report = [&] {
+        while (emitted < results.size() && done[emitted]) {
+            if (options.on_result)
+                options.on_result(results[emitted]);
+            ++emitted;
+        }
+    };
+    auto fail_all = [&](const std::string& reason) {
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            results[i].reason = reason;
+            settle(i);
+        }
+        report();
+        return results;
+    };
     if (documents.empty())
         return results;
 
     fs::path converter = options.converter;
     if (converter.empty()) {
         const auto found = find_libreoffice();
-        if (!found) {
-            for (auto& result : results)
-                result.reason = "未找到 LibreOffice";
-            return results;
-        }
+        if (!found)
+            return fail_all("未找到 LibreOffice");
         converter = *found;
     }
 
     StagingFolder staging;
-    if (staging.path().empty()) {
-        for (auto& result : results)
-            result.reason = "无法创建临时文件夹: " + staging.error();
-        return results;
-    }
+    if (staging.path().empty())
+        return fail_all("无法创建临时文件夹: " + staging.error());
     const fs::path in = staging.path() / "in";
-    const fs::path out = staging.path() / "out";
-    const fs::path profile = staging.path() / "profile";
+    std::error_code ec;
+    fs::create_directories(in, ec);
 
     // Documents of different projects can share a name: each is converted under its own number.
     std::vector<std::size_t> converted;
-    std::vector<std::string> args = {"-env:UserInstallation=" + file_url(profile),
-                                     "--headless",
-                                     "--invisible",
-                                     "--nocrashreport",
-                                     "--nodefault",
-                                     "--nolockcheck",
-                                     "--nologo",
-                                     "--norestore",
-                                     "--convert-to",
-                                     "pdf:writer_pdf_Export",
-                                     "--outdir",
-                                     out.string()};
-    std::error_code ec;
-    fs::create_directories(in, ec);
-    fs::create_directories(out, ec);
     for (std::size_t i = 0; i < documents.size(); ++i) {
         std::error_code status_ec;
         if (!fs::is_regular_file(documents[i], status_ec)) {
             results[i].reason = "文档不存在";
+            settle(i);
             continue;
         }
-        const fs::path copy = in / (std::to_string(i) + ".docx");
         std::error_code copy_ec;
-        fs::copy_file(documents[i], copy, copy_ec);
+        fs::copy_file(documents[i], in / (std::to_string(i) + ".docx"), copy_ec);
         if (copy_ec) {
             results[i].reason = "无法复制文档到临时文件夹: " + describe(copy_ec);
+            settle(i);
             continue;
         }
         converted.push_back(i);
-        args.push_back(copy.string());
     }
+    report();
     if (converted.empty())
         return results;
 
-    process::Options run_options;
-    run_options.time_limit = options.time_limit ? *options.time_limit : pdf_time_limit(converted.size());
-    run_options.while_waiting = options.while_waiting;
-    const process::Outcome outcome = process::run(converter, args, run_options);
+    // Consecutive shares, so each process works through its documents in their order.
+    const std::size_t wanted = options.processes ? options.processes : pdf_processes();
+    const std::size_t count = std::min(wanted, converted.size());
+    std::vector<Conversion> conversions(count);
+    for (std::size_t k = 0, from = 0; k < count; ++k) {
+        const std::size_t share = converted.size() / count + (k < converted.size() % count ? 1 : 0);
+        conversions[k].documents.assign(converted.begin() + from, converted.begin() + from + share);
+        from += share;
+    }
 
-    for (const std::size_t i : converted) {
+    auto pdf_of = [&](const Conversion& c, std::size_t i) { return c.out / (std::to_string(i) + ".pdf"); };
+    auto publish = [&](std::size_t i, const fs::path& pdf) {
         PdfResult& result = results[i];
-        const fs::path pdf = out / (std::to_string(i) + ".pdf");
-        if (!is_complete_pdf(pdf)) {
-            std::error_code exists_ec;
-            result.reason = failure_reason(outcome, run_options.time_limit, fs::exists(pdf, exists_ec));
-            continue;
-        }
         try {
             result.pdf = publish_pdf(pdf, documents[i]);
             result.ok = true;
@@ -219,6 +246,102 @@ std::vector<PdfResult> export_pdfs(const std::vector<fs::path>& documents, const
         } catch (const std::exception& e) {
             result.reason = std::string("无法保存 PDF: ") + e.what();
         }
+        settle(i);
+    };
+    // Publishes the documents of `c` whose PDF is whole, in order, stopping at the first that is not yet.
+    auto take_finished = [&](Conversion& c) {
+        while (c.next < c.documents.size()) {
+            const std::size_t i = c.documents[c.next];
+            if (!is_complete_pdf(pdf_of(c, i)))
+                break;
+            publish(i, pdf_of(c, i));
+            ++c.next;
+        }
+    };
+    // After the process ended: the rest of its documents either have their PDF or the reason there is none.
+    auto settle_rest = [&](Conversion& c, const process::Outcome& outcome) {
+        take_finished(c);
+        for (; c.next < c.documents.size(); ++c.next) {
+            const std::size_t i = c.documents[c.next];
+            std::error_code exists_ec;
+            results[i].reason = failure_reason(outcome, c.limit, fs::exists(pdf_of(c, i), exists_ec));
+            results[i].cancelled = outcome.kind == process::Outcome::Cancelled;
+            settle(i);
+        }
+        c.running = false;
+        c.child.reset();
+    };
+
+    for (std::size_t k = 0; k < count; ++k) {
+        Conversion& c = conversions[k];
+        const fs::path own = staging.path() / std::to_string(k);
+        c.out = own / "out";
+        fs::create_directories(c.out, ec);
+        fs::create_directories(own / "tmp", ec);
+        std::vector<std::string> args = {"-env:UserInstallation=" + file_url(own / "profile"),
+                                         "--headless",
+                                         "--invisible",
+                                         "--nocrashreport",
+                                         "--nodefault",
+                                         "--nolockcheck",
+                                         "--nologo",
+                                         "--norestore",
+                                         "--convert-to",
+                                         "pdf:writer_pdf_Export",
+                                         "--outdir",
+                                         c.out.string()};
+        for (const std::size_t i : c.documents)
+            args.push_back((in / (std::to_string(i) + ".docx")).string());
+        process::Options run_options;
+        // LibreOffice says what it converts on its output; nobody reads it, and a full pipe would stop it.
+        run_options.capture_output = false;
+        run_options.environment = {"TMPDIR=" + (own / "tmp").string()};
+        // Processes side by side share the machine: each may take as long as one process for the whole run.
+        c.limit = options.time_limit ? *options.time_limit : pdf_time_limit(converted.size());
+        c.deadline = std::chrono::steady_clock::now() + c.limit;
+        c.child = std::make_unique<process::Child>(converter, args, run_options);
+        c.running = true;
+        if (!c.child->started())
+            settle_rest(c, c.child->finish());
+    }
+    report();
+
+    std::size_t shown = done_count;
+    if (options.on_progress)
+        options.on_progress(shown, documents.size());
+    bool cancelled = false;
+    for (;;) {
+        bool any_running = false;
+        for (Conversion& c : conversions) {
+            if (!c.running)
+                continue;
+            if (c.child->poll(std::chrono::milliseconds(0))) {
+                settle_rest(c, c.child->finish());
+                continue;
+            }
+            take_finished(c);
+            if (cancelled) {
+                settle_rest(c, c.child->finish(process::Outcome::Cancelled));
+                continue;
+            }
+            if (std::chrono::steady_clock::now() >= c.deadline) {
+                settle_rest(c, c.child->finish(process::Outcome::TimedOut));
+                continue;
+            }
+            any_running = true;
+        }
+        report();
+        if (options.on_progress && done_count != shown) {
+            shown = done_count;
+            options.on_progress(shown, documents.size());
+        }
+        if (!any_running)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (options.while_waiting)
+            options.while_waiting();
+        if (options.cancelled && options.cancelled())
+            cancelled = true;
     }
     return results;
 }

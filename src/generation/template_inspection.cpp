@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <unordered_set>
+#include <utility>
 
 namespace generation {
 namespace {
@@ -67,17 +68,6 @@ std::string_view last_code_points(std::string_view s, std::size_t n) {
     return s.substr(at);
 }
 
-// About kContext code points each side of [begin, end), on one line.
-std::string context_around(std::string_view text, std::size_t begin, std::size_t end) {
-    std::string out = std::string(last_code_points(text.substr(0, begin), kContext)) +
-                      std::string(text.substr(begin, end - begin)) +
-                      text::first_code_points(text.substr(end), kContext);
-    for (char& c : out)
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
-    return out;
-}
-
 bool may_hold_placeholder(std::string_view text) {
     if (text.find_first_of("{[<") != std::string_view::npos)
         return true;
@@ -106,6 +96,7 @@ public:
     struct Piece {
         std::string text;
         bool textbox;
+        pugi::xml_node paragraph;
     };
 
     UnfilledText(const docx::XmlPart& part, const std::unordered_set<std::size_t>& filled)
@@ -128,7 +119,7 @@ public:
                 continue;
             if (w_.is(node, "p")) {
                 nodes_.push_back(node);
-                pieces_.push_back({std::string(), frame.textbox});
+                pieces_.push_back({std::string(), frame.textbox, node});
                 frame.paragraph = static_cast<long>(pieces_.size()) - 1;
             } else if (w_.is(node, "txbxContent")) {
                 frame.textbox = true;
@@ -164,11 +155,14 @@ private:
     std::vector<Piece> pieces_;
 };
 
+// Adds the names found in the unfilled text of `part` to `out`, and the paragraph of each to `paragraphs`.
 void report_names(const docx::XmlPart& part, const std::unordered_set<std::size_t>& filled,
                   std::optional<UnvisitedPlace> whole_part, const VariableMap& variables,
-                  std::vector<UnvisitedName>& out) {
+                  std::vector<UnvisitedName>& out, std::vector<std::size_t>& paragraphs) {
     const UnfilledText unfilled(part, filled);
+    std::size_t number = 0;
     for (const UnfilledText::Piece& piece : unfilled.pieces()) {
+        ++number;
         if (piece.text.empty())
             continue;
         const UnvisitedPlace place =
@@ -178,14 +172,27 @@ void report_names(const docx::XmlPart& part, const std::unordered_set<std::size_
             if (name.empty())
                 continue;
             for (std::size_t at = piece.text.find(name); at != std::string::npos;
-                 at = piece.text.find(name, at + name.size()))
-                out.push_back({name, place, part.name(), context_around(piece.text, at, at + name.size())});
+                 at = piece.text.find(name, at + name.size())) {
+                out.push_back({name, place, part.name(), context_around(piece.text, at, at + name.size()), number});
+                paragraphs.push_back(piece.paragraph.hash_value());
+            }
         }
     }
 }
 
-std::optional<UnvisitedPlace> place_of_story(const docx::StoryLink& link,
-                                             const std::vector<docx::StoryReference>& references) {
+} // namespace
+
+std::string context_around(std::string_view text, std::size_t begin, std::size_t end) {
+    std::string out = std::string(last_code_points(text.substr(0, begin), kContext)) +
+                      std::string(text.substr(begin, end - begin)) +
+                      text::first_code_points(text.substr(end), kContext);
+    for (char& c : out)
+        if (c == '\n' || c == '\r' || c == '\t')
+            c = ' ';
+    return out;
+}
+
+UnvisitedPlace place_of_story(const docx::StoryLink& link, const std::vector<docx::StoryReference>& references) {
     if (link.kind == "footnotes")
         return UnvisitedPlace::footnote;
     if (link.kind == "endnotes")
@@ -203,6 +210,23 @@ std::optional<UnvisitedPlace> place_of_story(const docx::StoryLink& link,
         }
     }
     return UnvisitedPlace::other;
+}
+
+namespace {
+
+// Marks the names that the wider fill would reach: those in paragraphs it visits and the narrow fill does not.
+void mark_extended_fill(docx::Document& document, const std::unordered_set<std::size_t>& filled,
+                        const std::vector<std::size_t>& paragraphs, std::vector<UnvisitedName>& names) {
+    std::unordered_set<std::size_t> reached;
+    try {
+        visit_filled_paragraphs(
+            document, [&](const VisitedParagraph& p) { reached.insert(p.paragraph.node().hash_value()); }, true);
+    } catch (const docx::DocxError&) {
+        // A part only the wider fill reads is damaged: turning it on would not fill anything, so nothing is marked.
+        return;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i].extended_fill = reached.count(paragraphs[i]) && !filled.count(paragraphs[i]);
 }
 
 } // namespace
@@ -288,6 +312,11 @@ std::size_t InspectionReport::found() const {
         std::count_if(variables.begin(), variables.end(), [](const VariableUse& v) { return v.total > 0; }));
 }
 
+bool InspectionReport::has_joinable_split() const {
+    return std::any_of(split_names.begin(), split_names.end(),
+                       [](const NameOccurrence& o) { return o.split == docx::RunJoin::joinable; });
+}
+
 std::vector<PlaceholderMatch> find_placeholders(std::string_view text) {
     std::vector<PlaceholderMatch> matches;
     if (!may_hold_placeholder(text))
@@ -317,38 +346,51 @@ std::vector<PlaceholderMatch> find_placeholders(std::string_view text) {
     return matches;
 }
 
-InspectionReport inspect_document(docx::Document& document, const VariableMap& variables) {
-    InspectionReport report;
-    report.copies_template = variables.empty();
-    std::ostringstream silent;
-    FillResult fill = fill_document(document, variables, true, silent, true);
-
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        const PlaceCounts& c = fill.counts[i];
-        report.variables.push_back(
-            {variables[i].first, variables[i].second, c.body, c.tables, c.headers, c.footers, c.total()});
-    }
-    report.names_left = std::move(fill.names_left);
-
+void find_unfilled(docx::Document& document, const VariableMap& variables, const FillResult& fill,
+                   bool extended_fill, std::vector<UnvisitedName>& not_visited, std::vector<Leftover>& leftovers) {
     std::unordered_set<std::size_t> filled;
     for (const FilledParagraph& p : fill.paragraphs) {
         filled.insert(p.paragraph.node().hash_value());
         const std::string text = p.paragraph.text();
         for (const PlaceholderMatch& m : find_placeholders(text))
-            report.leftovers.push_back(
-                {text.substr(m.begin, m.end - m.begin), p.area, context_around(text, m.begin, m.end)});
+            leftovers.push_back({text.substr(m.begin, m.end - m.begin), p.area, context_around(text, m.begin, m.end)});
     }
 
-    // The parts generation fills: outside its paragraphs only text boxes and the like are left.
-    std::vector<const docx::XmlPart*> scanned{&document.main_part()};
-    for (const docx::Section& s : document.sections())
-        for (const auto& story : {s.header, s.footer})
-            if (story && std::find(scanned.begin(), scanned.end(), &story->part()) == scanned.end())
-                scanned.push_back(&story->part());
-    for (const docx::XmlPart* part : scanned)
-        report_names(*part, filled, std::nullopt, variables, report.not_visited);
-
+    // The parts generation fills: outside its paragraphs only what it never enters is left (text boxes unless the
+    // wider fill is on, content controls ...). The stories of the wider fill keep their own place names.
     const std::vector<docx::StoryReference> references = document.story_references();
+    std::vector<const docx::XmlPart*> scanned;
+    std::vector<std::size_t> paragraphs; // the paragraph of each entry of not_visited
+    auto scan = [&](const docx::XmlPart& part, std::optional<UnvisitedPlace> place) {
+        if (std::find(scanned.begin(), scanned.end(), &part) != scanned.end())
+            return;
+        scanned.push_back(&part);
+        report_names(part, filled, place, variables, not_visited, paragraphs);
+    };
+    auto story_place = [&](const docx::XmlPart& part, const char* kind) {
+        return place_of_story({kind, part.name()}, references);
+    };
+    scan(document.main_part(), std::nullopt);
+    const std::vector<docx::Section> sections = document.sections(extended_fill);
+    for (const docx::Section& s : sections)
+        for (const auto& story : {s.header, s.footer})
+            if (story)
+                scan(story->part(), std::nullopt);
+    if (extended_fill) {
+        for (const docx::Section& s : sections) {
+            for (const auto& story : {s.first_header, s.even_header})
+                if (story)
+                    scan(story->part(), story_place(story->part(), "header"));
+            for (const auto& story : {s.first_footer, s.even_footer})
+                if (story)
+                    scan(story->part(), story_place(story->part(), "footer"));
+        }
+        for (const auto& [notes, place] : {std::pair{document.footnotes(), UnvisitedPlace::footnote},
+                                           std::pair{document.endnotes(), UnvisitedPlace::endnote}})
+            if (!notes.empty())
+                scan(notes.front().part(), place);
+    }
+
     for (const docx::StoryLink& link : document.story_links()) {
         const docx::XmlPart* part = nullptr;
         try {
@@ -357,17 +399,74 @@ InspectionReport inspect_document(docx::Document& document, const VariableMap& v
             // Generation never reads this part, so it cannot change what generation does; nothing to report.
             continue;
         }
-        if (std::find(scanned.begin(), scanned.end(), part) != scanned.end())
-            continue;
-        scanned.push_back(part);
-        report_names(*part, filled, place_of_story(link, references), variables, report.not_visited);
+        scan(*part, place_of_story(link, references));
     }
+
+    if (!extended_fill && !not_visited.empty())
+        mark_extended_fill(document, filled, paragraphs, not_visited);
+}
+
+InspectionReport inspect_document(docx::Document& document, const VariableMap& variables, bool extended_fill) {
+    InspectionReport report;
+    report.copies_template = variables.empty();
+    report.extended_fill = extended_fill;
+    NameSearch search;
+    for (const auto& entry : variables)
+        search.names.push_back(entry.first);
+    for (NameOccurrence& o : find_names(document, search))
+        if (o.split != docx::RunJoin::single_run)
+            report.split_names.push_back(std::move(o));
+    std::ostringstream silent;
+    FillResult fill = fill_document(document, variables, true, silent, {extended_fill, true});
+
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        const PlaceCounts& c = fill.counts[i];
+        report.variables.push_back(
+            {variables[i].first, variables[i].second, c.body, c.tables, c.headers, c.footers, c.total()});
+    }
+    report.names_left = std::move(fill.names_left);
+
+    for (const FilledParagraph& p : fill.paragraphs) {
+        const std::string text = p.paragraph.text();
+        for (std::size_t i : p.variables) {
+            const std::string& value = variables[i].second;
+            const std::size_t value_break = value.find('\n');
+            if (value_break == std::string::npos || !document.stretches_line_breaks(p.paragraph))
+                continue;
+            std::size_t at = text.find(value);
+            at = at == std::string::npos ? text.find('\n') : at + value_break;
+            if (at == std::string::npos)
+                continue;
+            report.justified_breaks.push_back({variables[i].first, p.area, context_around(text, at, at)});
+        }
+    }
+    find_unfilled(document, variables, fill, extended_fill, report.not_visited, report.leftovers);
     return report;
 }
 
-InspectionReport inspect_template(const std::filesystem::path& template_path, const VariableMap& variables) {
+std::string extended_fill_note(const InspectionReport& report) {
+    std::size_t count = 0;
+    std::vector<std::string> names;
+    for (const UnvisitedName& n : report.not_visited) {
+        if (!n.extended_fill)
+            continue;
+        ++count;
+        if (std::find(names.begin(), names.end(), n.name) == names.end())
+            names.push_back(n.name);
+    }
+    if (count == 0)
+        return std::string();
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : "、") + name;
+    return "其中 " + std::to_string(count) + " 处（" + joined + "）在打开设置“" + kExtendedFillSetting +
+           "”后会被填写";
+}
+
+InspectionReport inspect_template(const std::filesystem::path& template_path, const VariableMap& variables,
+                                  bool extended_fill) {
     docx::Document document = docx::Document::open(template_path);
-    return inspect_document(document, variables);
+    return inspect_document(document, variables, extended_fill);
 }
 
 } // namespace generation

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QPushButton>
+
+#include <vector>
 
 void DialogSeam::warning(QWidget* parent, const QString& title, const QString& text) {
     message(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton);
@@ -34,6 +37,34 @@ QString QtDialogSeam::existing_directory(QWidget* parent, const QString& caption
 QStringList QtDialogSeam::open_file_names(QWidget* parent, const QString& caption, const QString& start_dir,
                                           const QString& filter) {
     return QFileDialog::getOpenFileNames(parent, caption, start_dir, filter);
+}
+
+QString QtDialogSeam::open_file_name(QWidget* parent, const QString& caption, const QString& start_dir,
+                                    const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, start_dir, filter);
+}
+
+QString QtDialogSeam::save_file_name(QWidget* parent, const QString& caption, const QString& start_path,
+                                    const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, start_path, filter);
+}
+
+int QtDialogSeam::choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons,
+                         int default_index, int escape_index) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> pushed;
+    for (const QString& label : buttons)
+        pushed.push_back(box.addButton(label, QMessageBox::ActionRole));
+    if (default_index >= 0 && default_index < buttons.size())
+        box.setDefaultButton(pushed[static_cast<std::size_t>(default_index)]);
+    if (escape_index >= 0 && escape_index < buttons.size())
+        box.setEscapeButton(pushed[static_cast<std::size_t>(escape_index)]);
+    box.exec();
+    for (std::size_t i = 0; i < pushed.size(); ++i)
+        if (box.clickedButton() == pushed[i])
+            return static_cast<int>(i);
+    return escape_index;
 }
 
 int QtDialogSeam::run_modal(QDialog& dialog) {

@@ -22,6 +22,17 @@ public:
     // The chooser for several existing files; empty when the user cancels.
     virtual QStringList open_file_names(QWidget* parent, const QString& caption, const QString& start_dir,
                                         const QString& filter) = 0;
+    // The chooser for one existing file; an empty text when the user cancels.
+    virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& start_dir,
+                                   const QString& filter) = 0;
+    // The chooser for a file to write, which asks itself before an existing file is replaced; an empty text when the
+    // user cancels.
+    virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& start_path,
+                                   const QString& filter) = 0;
+    // A question with buttons of its own, labelled in order; returns the index of the button pressed. Enter presses
+    // `default_index`; Escape and closing the box press `escape_index`.
+    virtual int choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons,
+                       int default_index, int escape_index) = 0;
     // Runs a form modally; returns QDialog::Accepted or QDialog::Rejected.
     virtual int run_modal(QDialog& dialog) = 0;
     // Shows a dialog that only reports, modally, until the user closes it.
@@ -44,5 +55,11 @@ public:
     QString existing_directory(QWidget* parent, const QString& caption, const QString& start_dir) override;
     QStringList open_file_names(QWidget* parent, const QString& caption, const QString& start_dir,
                                 const QString& filter) override;
+    QString open_file_name(QWidget* parent, const QString& caption, const QString& start_dir,
+                           const QString& filter) override;
+    QString save_file_name(QWidget* parent, const QString& caption, const QString& start_path,
+                           const QString& filter) override;
+    int choice(QWidget* parent, const QString& title, const QString& text, const QStringList& buttons,
+               int default_index, int escape_index) override;
     int run_modal(QDialog& dialog) override;
 };

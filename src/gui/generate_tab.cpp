@@ -1,11 +1,13 @@
 #include "gui/generate_tab.h"
 
+#include "app/document_run.h"
 #include "generation/batch_progress.h"
 #include "generation/pdf_export.h"
 #include "gui/guarded.h"
 #include "gui/project_items.h"
 #include "gui/qt_text.h"
 #include "gui/template_check_dialog.h"
+#include "gui/template_tab.h"
 #include "gui/visible_rows.h"
 
 #include <QApplication>
@@ -43,9 +45,6 @@ std::optional<std::string> open_folder_in_browser(const std::string& folder) {
 
 GenerateTab::GenerateTab(app::DocumentGenerator& document_generator, DialogSeam& dialogs, QWidget* parent)
     : QWidget(parent), document_generator_(document_generator), dialogs_(dialogs),
-      generate_([this](const std::string& project_id, const std::string& template_name) {
-          return document_generator_.generate_document_outcome(project_id, template_name, std::nullopt, false);
-      }),
       open_folder_(open_folder_in_browser) {
     init_ui();
     update_ui();
@@ -71,15 +70,15 @@ void GenerateTab::init_ui() {
     column->addWidget(config_group);
 
     auto* row = new QHBoxLayout;
-    generate_single_button_ = new QPushButton("生成单个文档");
+    generate_single_button_ = new QPushButton("生成单个文档(&G)");
     generate_single_button_->setObjectName("generate_single_button");
-    batch_generate_button_ = new QPushButton("批量生成文档");
+    batch_generate_button_ = new QPushButton("批量生成文档(&B)");
     batch_generate_button_->setObjectName("batch_generate_button");
     connect(generate_single_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { generate_single(); }); });
     connect(batch_generate_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { batch_generate(); }); });
-    check_template_button_ = new QPushButton("检查模板");
+    check_template_button_ = new QPushButton("检查模板(&K)");
     check_template_button_->setObjectName("check_template_button");
     connect(check_template_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { check_template(); }); });
@@ -148,26 +147,6 @@ void GenerateTab::set_running(bool running) {
     update_pdf_check();
 }
 
-void GenerateTab::export_pdf_copies(const std::vector<std::string>& documents) {
-    log(QString("开始导出 PDF，共 %1 个文档...").arg(documents.size()));
-    generation::PdfExportOptions options;
-    options.time_limit = pdf_time_limit_;
-    options.while_waiting = [] { QApplication::processEvents(); };
-    const std::vector<fs::path> paths(documents.begin(), documents.end());
-    int ok_count = 0;
-    int fail_count = 0;
-    for (const generation::PdfResult& result : generation::export_pdfs(paths, options)) {
-        if (result.ok) {
-            ++ok_count;
-            log("✓ PDF: " + path_to_qt(result.pdf.string()));
-        } else {
-            ++fail_count;
-            log("✗ PDF 导出失败: " + path_to_qt(result.docx.string()) + ": " + to_qt(result.reason));
-        }
-    }
-    log(QString("PDF 导出完成！成功: %1, 失败: %2").arg(ok_count).arg(fail_count));
-}
-
 void GenerateTab::log(const QString& message) {
     // Inserted as plain text: names and messages must show as written, never as markup.
     QTextCursor cursor(log_text_->document());
@@ -184,15 +163,14 @@ void GenerateTab::open_folder(const std::string& folder) {
         log("打开文件夹失败: " + to_qt(*error));
 }
 
-bool GenerateTab::log_outcome_warnings(const generation::GenerationOutcome& outcome) {
-    for (const std::string& line : generation::outcome_warnings(outcome))
-        log(to_qt(line));
-    return outcome.result.first && !outcome.names_left.empty();
-}
-
-// The closing box's extra line, when some documents still hold variable names.
-static QString names_left_line(int documents) {
-    return documents > 0 ? to_qt(generation::documents_with_names_left_line(documents)) + "\n" : QString();
+// The closing box's extra lines, for documents that still hold variable names or other findings.
+static QString closing_lines(const app::RunTally& tally) {
+    QString lines;
+    if (tally.with_names_left > 0)
+        lines += to_qt(generation::documents_with_names_left_line(tally.with_names_left)) + "\n";
+    if (tally.with_findings > 0)
+        lines += to_qt(generation::documents_with_findings_line(tally.with_findings)) + "\n";
+    return lines;
 }
 
 bool GenerateTab::projects_and_template_chosen(const QList<QListWidgetItem*>& selected) {
@@ -222,6 +200,107 @@ void GenerateTab::check_template() {
     log(template_check_log_line(item->text(), template_name, check.report));
     TemplateCheckDialog dialog(template_name, item->text(), check.report, this);
     dialogs_.show_dialog(dialog);
+    if (dialog.tidy_requested() && tidy_template_with_dialogs(this, dialogs_, document_generator_, template_name))
+        emit templates_changed();
+}
+
+app::RunTally GenerateTab::run_jobs(const std::vector<app::RunJob>& jobs, bool batch, bool want_pdf) {
+    set_running(true);
+    cancel_requested_ = false;
+    const auto done = qScopeGuard([this] {
+        progress_row_->hide();
+        set_running(false);
+    });
+    if (batch) {
+        batch_progress_->setFormat("%v/%m");
+        batch_progress_->setRange(0, static_cast<int>(jobs.size()));
+        batch_progress_->setValue(0);
+        progress_row_->show();
+        log(QString("开始批量生成文档，共 %1 个文档...").arg(jobs.size()));
+    }
+
+    app::RunOptions options;
+    options.pdf = want_pdf;
+    options.pdf_options.time_limit = pdf_time_limit_;
+    options.pdf_options.processes = pdf_processes_;
+    app::RunCallbacks callbacks;
+    if (generate_)
+        callbacks.generate = [this](const app::RunJob& job, int) {
+            return generate_(job.project_id, job.template_name);
+        };
+    int successes = 0;
+    generation::BatchStep step{};
+    callbacks.before_document = [&](const app::RunJob& job, int number, int total) {
+        if (!batch) {
+            log("开始生成文档: 项目='" + to_qt(job.project_name) + "', 模板='" + path_to_qt(job.template_name) + "'");
+            return;
+        }
+        step = generation::batch_step(number, total);
+        if (step.progress_line)
+            log("[" + to_qt(generation::batch_percent(number, total)) + "%] 生成中: 项目='" +
+                to_qt(job.project_name) + "', 模板='" + path_to_qt(job.template_name) + "'");
+    };
+    callbacks.after_document = [&](const app::RunJob& job, int number, const generation::GenerationOutcome& outcome,
+                                   const std::vector<std::string>& warnings) {
+        const Result& result = outcome.result;
+        if (result.first) {
+            ++successes;
+            if (!batch)
+                log("✓ 文档生成成功: " + path_to_qt(result.second));
+            else if (step.success_line)
+                log(QString("✓ 进度: %1/%2").arg(successes).arg(jobs.size()));
+            for (const std::string& line : warnings)
+                log(to_qt(line));
+        } else if (batch) {
+            log("✗ 失败: 项目='" + to_qt(job.project_name) + "', 模板='" + path_to_qt(job.template_name) + "' - " +
+                to_qt(result.second));
+        } else {
+            log("✗ 文档生成失败: " + to_qt(result.second));
+        }
+        if (!batch)
+            return;
+        batch_progress_->setValue(number);
+        if (step.event_pass)
+            QApplication::processEvents();
+        // A cancel clicked during that event pass stops the batch before its next document.
+        if (cancel_requested_ && (number < static_cast<int>(jobs.size()) || want_pdf))
+            log(QString("批量生成已取消: 已处理 %1/%2").arg(number).arg(jobs.size()));
+    };
+    callbacks.cancelled = [this] { return cancel_requested_; };
+    callbacks.documents_done = [&](const app::RunTally& tally) {
+        if (batch) {
+            log(tally.cancelled ? to_qt(app::cancelled_line("批量生成", tally))
+                                : QString("批量生成完成！成功: %1, 失败: %2").arg(tally.succeeded).arg(tally.failed));
+        } else if (tally.succeeded == 0) {
+            log("所有文档生成失败！");
+        } else {
+            log(QString("文档生成完成！成功: %1, 失败: %2").arg(tally.succeeded).arg(tally.failed));
+        }
+    };
+    callbacks.pdf_started = [&](std::size_t total) {
+        log(QString("开始导出 PDF，共 %1 个文档...").arg(total));
+        batch_progress_->setFormat("正在导出 PDF: %v/%m");
+        batch_progress_->setRange(0, static_cast<int>(total));
+        batch_progress_->setValue(0);
+        progress_row_->show();
+        QApplication::processEvents();
+    };
+    callbacks.pdf_progress = [&](std::size_t done_count, std::size_t) {
+        batch_progress_->setValue(static_cast<int>(done_count));
+    };
+    callbacks.pdf_result = [&](const generation::PdfResult& result) {
+        if (result.ok)
+            log("✓ PDF: " + path_to_qt(result.pdf.string()));
+        else if (!result.cancelled)
+            log("✗ PDF 导出失败: " + path_to_qt(result.docx.string()) + ": " + to_qt(result.reason));
+    };
+    callbacks.while_waiting = [] { QApplication::processEvents(); };
+
+    const app::RunTally tally = app::run_documents(document_generator_, jobs, options, callbacks);
+    if (tally.pdf_started)
+        log(tally.pdf_cancelled ? to_qt(app::pdf_cancelled_line(tally))
+                                : QString("PDF 导出完成！成功: %1, 失败: %2").arg(tally.pdf_done).arg(tally.pdf_failed));
+    return tally;
 }
 
 void GenerateTab::generate_single() {
@@ -232,44 +311,20 @@ void GenerateTab::generate_single() {
         return;
     const QString template_name = template_combo_->currentText();
     const bool want_pdf = pdf_check_->isEnabled() && pdf_check_->isChecked();
-    std::vector<std::string> made;
-    int success_count = 0;
-    int fail_count = 0;
-    int names_left_count = 0;
-    std::optional<std::string> first_path;
-    for (const QListWidgetItem* item : selected) {
-        const QString project_id = item->data(Qt::UserRole).toString();
-        const QString project_name = item->text();
-        log("开始生成文档: 项目='" + project_name + "', 模板='" + template_name + "'");
-        const generation::GenerationOutcome outcome = generate_(to_std(project_id), path_to_std(template_name));
-        const Result& result = outcome.result;
-        if (result.first) {
-            ++success_count;
-            if (!first_path)
-                first_path = result.second;
-            made.push_back(result.second);
-            log("✓ 文档生成成功: " + path_to_qt(result.second));
-            names_left_count += log_outcome_warnings(outcome);
-        } else {
-            ++fail_count;
-            log("✗ 文档生成失败: " + to_qt(result.second));
-        }
-    }
-    if (success_count == 0) {
-        log("所有文档生成失败！");
+    std::vector<app::RunJob> jobs;
+    for (const QListWidgetItem* item : selected)
+        jobs.push_back({to_std(item->data(Qt::UserRole).toString()), to_std(item->text()), path_to_std(template_name)});
+    const app::RunTally tally = run_jobs(jobs, false, want_pdf);
+    if (tally.succeeded == 0) {
         dialogs_.warning(this, "错误", "所有文档生成失败，请检查日志");
         return;
     }
-    log(QString("文档生成完成！成功: %1, 失败: %2").arg(success_count).arg(fail_count));
-    if (want_pdf) {
-        set_running(true);
-        const auto done = qScopeGuard([this] { set_running(false); });
-        export_pdf_copies(made);
-    }
-    const QString question = QString("文档生成完成！\n成功: %1, 失败: %2\n").arg(success_count).arg(fail_count) +
-                             names_left_line(names_left_count) + "是否打开第一个成功的保存目录？";
-    if (dialogs_.question(this, "成功", question, QMessageBox::Yes))
-        open_folder(fs::path(*first_path).parent_path().string());
+    const QString head = tally.cancelled
+                             ? to_qt(app::cancelled_line("文档生成", tally)) + "\n"
+                             : QString("文档生成完成！\n成功: %1, 失败: %2\n").arg(tally.succeeded).arg(tally.failed);
+    const QString question = head + closing_lines(tally) + "是否打开第一个成功的保存目录？";
+    if (dialogs_.question(this, tally.cancelled ? "已取消" : "成功", question, QMessageBox::Yes))
+        open_folder(fs::path(tally.made.front()).parent_path().string());
 }
 
 void GenerateTab::batch_generate() {
@@ -321,64 +376,17 @@ void GenerateTab::batch_generate() {
         return;
 
     const bool want_pdf = pdf_check_->isEnabled() && pdf_check_->isChecked();
-    std::vector<std::string> made;
-    set_running(true);
-    const auto done = qScopeGuard([this] {
-        progress_row_->hide();
-        set_running(false);
-    });
-    cancel_requested_ = false;
-    batch_progress_->setRange(0, total_docs);
-    batch_progress_->setValue(0);
-    progress_row_->show();
-
-    int success_count = 0;
-    int fail_count = 0;
-    int names_left_count = 0;
-    int current = 0;
-    bool cancelled = false;
-    log(QString("开始批量生成文档，共 %1 个文档...").arg(total_docs));
-    for (const Project& project : projects) {
-        if (cancelled)
-            break;
-        for (const QString& template_name : templates) {
-            ++current;
-            const generation::BatchStep step = generation::batch_step(current, total_docs);
-            if (step.progress_line)
-                log("[" + to_qt(generation::batch_percent(current, total_docs)) + "%] 生成中: 项目='" + project.name +
-                    "', 模板='" + template_name + "'");
-            const generation::GenerationOutcome outcome = generate_(to_std(project.id), path_to_std(template_name));
-            const Result& result = outcome.result;
-            if (result.first) {
-                ++success_count;
-                made.push_back(result.second);
-                if (step.success_line)
-                    log(QString("✓ 进度: %1/%2").arg(success_count).arg(total_docs));
-                names_left_count += log_outcome_warnings(outcome);
-            } else {
-                ++fail_count;
-                log("✗ 失败: 项目='" + project.name + "', 模板='" + template_name + "' - " + to_qt(result.second));
-            }
-            batch_progress_->setValue(current);
-            if (step.event_pass)
-                QApplication::processEvents();
-            // A cancel clicked during that event pass stops the batch before its next document.
-            if (cancel_requested_ && current < total_docs) {
-                log(QString("批量生成已取消: 已处理 %1/%2").arg(current).arg(total_docs));
-                cancelled = true;
-                break;
-            }
-        }
-    }
-    progress_row_->hide();
-    log(QString("批量生成完成！成功: %1, 失败: %2").arg(success_count).arg(fail_count));
-    if (want_pdf && !made.empty())
-        export_pdf_copies(made);
-    set_running(false);
-    if (success_count == 0)
+    std::vector<app::RunJob> jobs;
+    for (const Project& project : projects)
+        for (const QString& template_name : templates)
+            jobs.push_back({to_std(project.id), to_std(project.name), path_to_std(template_name)});
+    const app::RunTally tally = run_jobs(jobs, true, want_pdf);
+    if (tally.succeeded == 0)
         return;
-    const QString question = QString("批量生成完成！\n成功: %1, 失败: %2\n").arg(success_count).arg(fail_count) +
-                             names_left_line(names_left_count) + "是否打开保存目录？";
-    if (dialogs_.question(this, "完成", question, QMessageBox::Yes))
+    const QString head = tally.cancelled
+                             ? to_qt(app::cancelled_line("批量生成", tally)) + "\n"
+                             : QString("批量生成完成！\n成功: %1, 失败: %2\n").arg(tally.succeeded).arg(tally.failed);
+    const QString question = head + closing_lines(tally) + "是否打开保存目录？";
+    if (dialogs_.question(this, tally.cancelled ? "已取消" : "完成", question, QMessageBox::Yes))
         open_folder(document_generator_.save_path());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/document_generator.h"
+#include "app/document_run.h"
 #include "gui/dialog_seam.h"
 
 #include <QWidget>
@@ -41,6 +42,9 @@ public:
     // Checks the chosen template against the first selected project and shows the report.
     void check_template();
 
+    // Tests set how many LibreOffice processes share the PDF copies; 0: the core's choice for this machine.
+    void set_pdf_processes(std::size_t processes) { pdf_processes_ = processes; }
+
     // Tests replace how documents are made and how folders are opened.
     void set_generate_function(GenerateFunction generate) { generate_ = std::move(generate); }
     void set_folder_opener(FolderOpener opener) { open_folder_ = std::move(opener); }
@@ -57,6 +61,10 @@ public:
     QProgressBar* batch_progress() const { return batch_progress_; }
     QPushButton* cancel_button() const { return cancel_button_; }
 
+signals:
+    // A template was added to the template folder from this tab (a tidied copy).
+    void templates_changed();
+
 private:
     void init_ui();
     void open_folder(const std::string& folder);
@@ -64,12 +72,11 @@ private:
     void set_running(bool running);
     // The PDF check box is usable only when LibreOffice is on the PATH.
     void update_pdf_check();
-    // PDF copies of the documents made in a run, in one LibreOffice run, with their log lines.
-    void export_pdf_copies(const std::vector<std::string>& documents);
+    // Makes the documents of a single run or a batch and their PDF copies, with their log lines, the progress bar and
+    // the cancel button; the buttons are off meanwhile.
+    app::RunTally run_jobs(const std::vector<app::RunJob>& jobs, bool batch, bool want_pdf);
     // True when at least one project is selected and a template chosen; otherwise shows which is missing.
     bool projects_and_template_chosen(const QList<QListWidgetItem*>& selected);
-    // Logs the warnings that follow a document's own lines; returns true when names were left in it.
-    bool log_outcome_warnings(const generation::GenerationOutcome& outcome);
 
     app::DocumentGenerator& document_generator_;
     DialogSeam& dialogs_;
@@ -86,6 +93,7 @@ private:
     QProgressBar* batch_progress_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     std::optional<std::chrono::milliseconds> pdf_time_limit_;
+    std::size_t pdf_processes_ = 0;
     bool running_ = false;
     bool cancel_requested_ = false;
 };

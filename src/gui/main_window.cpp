@@ -31,11 +31,14 @@ void MainWindow::init_ui() {
     template_tab_ = new TemplateTab(document_generator_, *dialogs_);
     project_tab_ = new ProjectTab(document_generator_, *dialogs_);
     generate_tab_ = new GenerateTab(document_generator_, *dialogs_);
+    connect(generate_tab_, &GenerateTab::templates_changed, template_tab_, &TemplateTab::update_ui);
     tabs_->addTab(save_path_tab_, "设置保存路径");
     tabs_->addTab(template_tab_, "模板管理");
     tabs_->addTab(project_tab_, "项目管理");
     tabs_->addTab(generate_tab_, "文档生成");
     tabs_->setCurrentIndex(0);
+    // An import changes projects every tab lists.
+    connect(project_tab_, &ProjectTab::projects_imported, this, [this] { generate_tab_->update_ui(); });
 
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
@@ -67,5 +70,6 @@ void MainWindow::refresh_all() {
     template_tab_->update_ui();
     project_tab_->update_ui();
     generate_tab_->update_ui();
+    project_tab_->reload_shown_project();
     statusBar()->showMessage("所有内容已刷新");
 }

@@ -45,6 +45,8 @@ void ProjectTab::init_ui() {
     auto* list_layout = new QVBoxLayout(list_group);
     project_list_ = new QListWidget;
     project_list_->setObjectName("project_list");
+    // Several projects can be chosen for an export; editing and deleting act on the current item.
+    project_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     keep_rows_visible(project_list_, 3);
     list_layout->addWidget(project_list_);
     left->addWidget(list_group);
@@ -61,6 +63,21 @@ void ProjectTab::init_ui() {
     buttons->addWidget(edit_project_button_);
     buttons->addWidget(delete_project_button_);
     left->addLayout(buttons);
+    // Two to a row, so the list column stays as narrow as its three project buttons.
+    auto* sheet_buttons = new QGridLayout;
+    import_sheet_button_ = new QPushButton("导入项目表...");
+    import_sheet_button_->setObjectName("import_sheet_button");
+    export_sheet_button_ = new QPushButton("导出项目表...");
+    export_sheet_button_->setObjectName("export_sheet_button");
+    fill_in_sheet_button_ = new QPushButton("导出填写表...");
+    fill_in_sheet_button_->setObjectName("fill_in_sheet_button");
+    int placed = 0;
+    for (QPushButton* button : {import_sheet_button_, export_sheet_button_, fill_in_sheet_button_}) {
+        fit_button_to_label(button);
+        sheet_buttons->addWidget(button, placed / 2, placed % 2);
+        ++placed;
+    }
+    left->addLayout(sheet_buttons);
 
     auto* right = new QVBoxLayout;
     auto* info_group = new QGroupBox("项目信息");
@@ -99,6 +116,12 @@ void ProjectTab::init_ui() {
             [this] { run_guarded(this, dialogs_, [this] { edit_project(); }); });
     connect(delete_project_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { delete_project(); }); });
+    connect(import_sheet_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { import_sheet(); }); });
+    connect(export_sheet_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { export_sheet(); }); });
+    connect(fill_in_sheet_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { export_fill_in_sheet(); }); });
 }
 
 void ProjectTab::update_ui() {
@@ -110,6 +133,29 @@ void ProjectTab::clear_project_info() {
                                project_create_time_label_})
         label->clear();
     variable_editor_->clear();
+    shown_project_.reset();
+}
+
+void ProjectTab::show_fields(const ordered_json& record) {
+    project_id_label_->setText(to_qt(projects::record_text(record, "id")));
+    project_name_label_->setText(to_qt(projects::record_text(record, "name")));
+    project_desc_label_->setText(to_qt(projects::record_text(record, "description")));
+    project_manager_label_->setText(to_qt(projects::record_text(record, "manager")));
+    project_create_time_label_->setText(to_qt(projects::record_text(record, "create_time")));
+}
+
+void ProjectTab::reload_shown_project() {
+    if (!shown_project_)
+        return;
+    if (const ordered_json* record = document_generator_.projects.find(*shown_project_)) {
+        show_fields(*record);
+    } else {
+        for (FittedLabel* label : {project_id_label_, project_name_label_, project_desc_label_,
+                                   project_manager_label_, project_create_time_label_})
+            label->clear();
+        shown_project_.reset();
+    }
+    variable_editor_->reload_from_table();
 }
 
 void ProjectTab::on_project_selected(QListWidgetItem* item) {
@@ -119,13 +165,9 @@ void ProjectTab::on_project_selected(QListWidgetItem* item) {
     const ordered_json* found = document_generator_.projects.find(id);
     if (!found)
         return;
-    const ordered_json& record = *found;
-    project_id_label_->setText(to_qt(projects::record_text(record, "id")));
-    project_name_label_->setText(to_qt(projects::record_text(record, "name")));
-    project_desc_label_->setText(to_qt(projects::record_text(record, "description")));
-    project_manager_label_->setText(to_qt(projects::record_text(record, "manager")));
-    project_create_time_label_->setText(to_qt(projects::record_text(record, "create_time")));
-    variable_editor_->set_variables(projects::record_variables(record), id);
+    show_fields(*found);
+    shown_project_ = id;
+    variable_editor_->set_variables(projects::record_variables(*found), id);
 }
 
 void ProjectTab::add_project() {

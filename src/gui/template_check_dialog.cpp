@@ -18,8 +18,10 @@
 namespace {
 
 const QStringList kColumns = {"变量名", "值", "正文", "表格", "页眉", "页脚", "合计"};
-// Pale red behind a variable that is never replaced; the 合计 cell also says so in words.
+// Pale red behind a variable the template holds but that is never replaced; the 合计 cell also says so in words.
 const QColor kMissing(255, 214, 214);
+// Grey text for a variable the template does not use.
+const QColor kUnused(128, 128, 128);
 
 QListWidget* list_in_group(QVBoxLayout* column, const QString& title, const QString& object_name) {
     auto* group = new QGroupBox(title);
@@ -74,6 +76,14 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
         left << to_qt(name);
     if (!left.isEmpty())
         summary += "\n生成后仍留在文中的变量名: " + left.join("、");
+    QStringList stretched;
+    for (const generation::JustifiedBreak& b : report.justified_breaks) {
+        const QString entry = QString("%1（%2）").arg(to_qt(b.name), generation::label(b.place));
+        if (!stretched.contains(entry))
+            stretched << entry;
+    }
+    if (!stretched.isEmpty())
+        summary += QString("\n⚠ ") + generation::kJustifiedBreakWarning + ": " + stretched.join("、");
     summary_label_ = new QLabel(summary);
     summary_label_->setObjectName("summary_label");
     summary_label_->setTextFormat(Qt::PlainText);
@@ -88,17 +98,27 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
     variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     for (int row = 0; row < variable_table_->rowCount(); ++row) {
         const generation::VariableUse& v = report.variables[static_cast<std::size_t>(row)];
-        const bool missing = v.total == 0;
+        const bool held = std::find(report.names_left.begin(), report.names_left.end(), v.name) !=
+                              report.names_left.end() ||
+                          std::any_of(report.not_visited.begin(), report.not_visited.end(),
+                                      [&](const generation::UnvisitedName& n) { return n.name == v.name; });
+        const bool missing = v.total == 0 && held;
+        const bool unused = v.total == 0 && !held;
         const QString counts[] = {QString::number(v.body), QString::number(v.tables), QString::number(v.headers),
                                   QString::number(v.footers),
-                                  missing ? QString(kNotFoundMark) : QString::number(v.total)};
+                                  missing  ? QString(kNotFoundMark)
+                                  : unused ? QString(kUnusedMark)
+                                           : QString::number(v.total)};
         variable_table_->setItem(row, 0, cell(to_qt(v.name), false));
         variable_table_->setItem(row, 1, cell(to_qt(v.value), false));
         for (int i = 0; i < 5; ++i)
             variable_table_->setItem(row, 2 + i, cell(counts[i], true));
-        if (missing)
-            for (int c = 0; c < kColumns.size(); ++c)
+        for (int c = 0; c < kColumns.size(); ++c) {
+            if (missing)
                 variable_table_->item(row, c)->setBackground(QBrush(kMissing));
+            if (unused)
+                variable_table_->item(row, c)->setForeground(QBrush(kUnused));
+        }
     }
     variable_table_->resizeColumnsToContents();
     variable_table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -112,12 +132,28 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
         variable_table_->setMaximumHeight(table_height);
     column->addWidget(variable_table_, 3);
 
+    // One line per paragraph: a footnote holding two names is listed once, with both.
     QStringList not_visited;
-    for (const auto& n : report.not_visited)
-        not_visited << QString("%1: %2（%3）… %4 …")
-                           .arg(generation::label(n.place), to_qt(n.name), to_qt(n.part), to_qt(n.context));
+    for (std::size_t i = 0; i < report.not_visited.size();) {
+        const generation::UnvisitedName& first = report.not_visited[i];
+        QStringList names;
+        std::size_t j = i;
+        for (; j < report.not_visited.size() && report.not_visited[j].part == first.part &&
+               report.not_visited[j].paragraph == first.paragraph && report.not_visited[j].place == first.place;
+             ++j)
+            if (!names.contains(to_qt(report.not_visited[j].name)))
+                names << to_qt(report.not_visited[j].name);
+        not_visited << QString("%1: %2 … %3 …").arg(generation::label(first.place), names.join("、"), to_qt(first.context));
+        i = j;
+    }
     not_visited_list_ = list_in_group(column, "不会被替换的位置", "not_visited_list");
     add_or_none(not_visited_list_, not_visited);
+    extended_fill_note_ = new QLabel(to_qt(generation::extended_fill_note(report)) + "（“设置保存路径”页）");
+    extended_fill_note_->setObjectName("extended_fill_note");
+    extended_fill_note_->setTextFormat(Qt::PlainText);
+    extended_fill_note_->setWordWrap(true);
+    extended_fill_note_->setVisible(!generation::extended_fill_note(report).empty());
+    not_visited_list_->parentWidget()->layout()->addWidget(extended_fill_note_);
 
     QStringList leftovers;
     for (const auto& l : report.leftovers)
@@ -125,16 +161,29 @@ TemplateCheckDialog::TemplateCheckDialog(const QString& template_name, const QSt
     leftover_list_ = list_in_group(column, "疑似未填写的占位符", "leftover_list");
     add_or_none(leftover_list_, leftovers);
 
-    help_label_ =
-        new QLabel("合计为 0 的变量在模板中一处也找不到（红色底色并标“未找到”）。“不会被替换的位置”里的变量名"
-                   "位于文本框、脚注、尾注、批注、首页或偶数页的页眉页脚等生成时不处理的地方，会原样留在文档中。"
-                   "“疑似未填写的占位符”按括号形式查找，表格中的 JSON 示例等本来就带括号的文字也会列出，"
-                   "请逐条确认。");
+    const QString not_filled = report.extended_fill ? "位于批注、内容控件等生成时不处理的地方"
+                                                    : "位于文本框、脚注、尾注、批注、首页或偶数页的页眉页脚等生成时"
+                                                      "不处理的地方";
+    help_label_ = new QLabel("灰色标“本模板未使用”的变量不在这个模板中，这是正常的；模板中有却一处也替换不了的变量为红色底色并标"
+                             "“未找到”。“不会被替换的位置”里的变量名" +
+                             not_filled +
+                             "，会原样留在文档中。"
+                             "“疑似未填写的占位符”按括号形式查找，表格中的 JSON 示例等本来就带括号的文字也会列出，"
+                             "请逐条确认。");
     help_label_->setObjectName("help_label");
     help_label_->setWordWrap(true);
     column->addWidget(help_label_);
 
     auto* row = new QHBoxLayout;
+    tidy_button_ = new QPushButton("整理模板...");
+    tidy_button_->setObjectName("tidy_button");
+    tidy_button_->setToolTip("模板中有被 Word 拆分的变量名：合并后另存为新模板");
+    tidy_button_->setVisible(report.has_joinable_split());
+    connect(tidy_button_, &QPushButton::clicked, this, [this] {
+        tidy_requested_ = true;
+        accept();
+    });
+    row->addWidget(tidy_button_);
     row->addStretch();
     close_button_ = new QPushButton("关闭");
     close_button_->setObjectName("close_button");

@@ -52,9 +52,15 @@ void TemplateTab::init_ui() {
             [this] { run_guarded(this, dialogs_, [this] { remove_template(); }); });
     connect(batch_remove_button_, &QPushButton::clicked, this,
             [this] { run_guarded(this, dialogs_, [this] { batch_remove_templates(); }); });
+    tidy_button_ = new QPushButton("整理模板...");
+    tidy_button_->setObjectName("tidy_button");
+    tidy_button_->setToolTip("合并被 Word 拆分的变量名，另存为新模板");
+    connect(tidy_button_, &QPushButton::clicked, this,
+            [this] { run_guarded(this, dialogs_, [this] { tidy_current_template(); }); });
     row->addWidget(add_button_);
     row->addWidget(remove_button_);
     row->addWidget(batch_remove_button_);
+    row->addWidget(tidy_button_);
     row->addStretch();
     column->addLayout(row);
 }
@@ -177,4 +183,35 @@ void TemplateTab::batch_remove_templates() {
     } catch (const std::exception& e) {
         dialogs_.warning(this, "错误", "批量删除过程中出错: " + QString::fromUtf8(e.what()));
     }
+}
+
+void TemplateTab::tidy_current_template() {
+    QListWidgetItem* item = template_list_->currentItem();
+    if (!item) {
+        dialogs_.warning(this, "警告", "请先选择要整理的模板");
+        return;
+    }
+    if (tidy_template_with_dialogs(this, dialogs_, document_generator_, item->text()))
+        update_ui();
+}
+
+bool tidy_template_with_dialogs(QWidget* parent, DialogSeam& dialogs, app::DocumentGenerator& document_generator,
+                                const QString& name) {
+    const app::TemplateTidy tidy = document_generator.tidy_template(path_to_std(name));
+    if (!tidy.result.first) {
+        dialogs.warning(parent, "整理模板", to_qt(tidy.result.second));
+        return false;
+    }
+    QString text = to_qt(tidy.result.second);
+    const std::vector<std::string> left = app::tidy_refusal_lines(tidy.report);
+    if (!left.empty()) {
+        text += "\n\n未合并的变量名:";
+        for (const std::string& line : left)
+            text += "\n" + to_qt(line);
+    }
+    dialogs.information(parent, "整理模板", text);
+    if (tidy.new_template.empty())
+        return false;
+    document_generator.templates = document_generator.load_templates();
+    return true;
 }

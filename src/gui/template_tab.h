@@ -30,11 +30,14 @@ public:
     void remove_template();
     // Deletes the files of every selected item after asking; always rescans afterwards.
     void batch_remove_templates();
+    // Tidies the template of the list's current item (see tidy_template_with_dialogs) and rescans the list.
+    void tidy_current_template();
 
     QListWidget* template_list() const { return template_list_; }
     QPushButton* add_button() const { return add_button_; }
     QPushButton* remove_button() const { return remove_button_; }
     QPushButton* batch_remove_button() const { return batch_remove_button_; }
+    QPushButton* tidy_button() const { return tidy_button_; }
 
 private:
     void init_ui();
@@ -46,4 +49,11 @@ private:
     QPushButton* add_button_ = nullptr;
     QPushButton* remove_button_ = nullptr;
     QPushButton* batch_remove_button_ = nullptr;
+    QPushButton* tidy_button_ = nullptr;
 };
+
+// Joins the names Word split in the template `name` into a new template beside it and shows the outcome in a box,
+// with the split names left as they were. Returns true when a new template was written; the core's template list
+// is rescanned then.
+bool tidy_template_with_dialogs(QWidget* parent, DialogSeam& dialogs, app::DocumentGenerator& document_generator,
+                                const QString& name);

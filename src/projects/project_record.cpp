@@ -1,10 +1,24 @@
 #include "projects/project_record.h"
 
-#include "projects/json_store.h"
+#include "common/json_store.h"
 
 namespace projects {
 
 using nlohmann::ordered_json;
+
+namespace {
+
+ordered_json variable_map(ordered_json variables) {
+    return variables.is_object() ? std::move(variables) : ordered_json::object();
+}
+
+ordered_json& record_for_update(ordered_json& record) {
+    if (!record.is_object())
+        record = ordered_json::object();
+    return record;
+}
+
+} // namespace
 
 ordered_json make_project_record(const std::string& id, const std::string& name, const std::string& description,
                                  const std::string& manager, const std::string& create_time, ordered_json variables) {
@@ -14,12 +28,21 @@ ordered_json make_project_record(const std::string& id, const std::string& name,
     record["description"] = description;
     record["manager"] = manager;
     record["create_time"] = create_time;
-    record["variables"] = variables.is_object() ? std::move(variables) : ordered_json::object();
+    record["variables"] = variable_map(std::move(variables));
     return record;
 }
 
+void update_project_record(ordered_json& record, const std::string& name, const std::string& description,
+                           const std::string& manager, ordered_json variables) {
+    record_for_update(record);
+    record["name"] = name;
+    record["description"] = description;
+    record["manager"] = manager;
+    variables_for_update(record) = variable_map(std::move(variables));
+}
+
 std::string value_text(const ordered_json& value) {
-    return value.is_string() ? value.get<std::string>() : dump_store_json(value, -1);
+    return value.is_string() ? value.get<std::string>() : jsonstore::dump_store_json(value, -1);
 }
 
 std::string record_text(const ordered_json& record, const char* key) {
@@ -40,9 +63,7 @@ const ordered_json& record_variables(const ordered_json& record) {
 }
 
 ordered_json& variables_for_update(ordered_json& record) {
-    if (!record.is_object())
-        record = ordered_json::object();
-    ordered_json& variables = record["variables"];
+    ordered_json& variables = record_for_update(record)["variables"];
     if (!variables.is_object())
         variables = ordered_json::object();
     return variables;

@@ -11,6 +11,11 @@ nlohmann::ordered_json make_project_record(const std::string& id, const std::str
                                            const std::string& description, const std::string& manager,
                                            const std::string& create_time, nlohmann::ordered_json variables);
 
+// Writes a user's edit into a stored record: name, description, manager and the variable map (a value that is not
+// an object becomes an empty map). The id and creation time stay; keys keep their places, a new one comes last.
+void update_project_record(nlohmann::ordered_json& record, const std::string& name, const std::string& description,
+                           const std::string& manager, nlohmann::ordered_json variables);
+
 // A stored value as text: a string as itself, any other value as its JSON text.
 std::string value_text(const nlohmann::ordered_json& value);
 

@@ -9,7 +9,7 @@ namespace projects {
 
 namespace fs = std::filesystem;
 
-ProjectStore::ProjectStore(const std::string& app_dir, std::ostream& out, fileutil::Clock clock, bool read_only)
+ProjectStore::ProjectStore(const std::string& app_dir, std::ostream& out, timeutil::Clock clock, bool read_only)
     : file_(fileutil::path_from_utf8(app_dir) / "projects.json", 2,
             {"警告: 项目文件格式不正确，返回空项目列表", "警告: 项目文件读取错误: "}, app_dir, out, std::move(clock),
             read_only),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/file_util.h"
-#include "projects/json_store.h"
+#include "common/clock.h"
+#include "common/json_store.h"
 #include "projects/project_record.h"
 #include "projects/project_table.h"
 
@@ -25,7 +25,7 @@ struct SaveOutcome {
 class ProjectStore {
 public:
     // A read-only store never writes: each save fails.
-    ProjectStore(const std::string& app_dir, std::ostream& out, fileutil::Clock clock, bool read_only = false);
+    ProjectStore(const std::string& app_dir, std::ostream& out, timeutil::Clock clock, bool read_only = false);
 
     // The table in the file; an empty table when there is none or it cannot be used (then with a warning).
     ProjectTable load();
@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    JsonStore file_;
+    jsonstore::JsonStore file_;
     std::ostream* out_;
 };
 

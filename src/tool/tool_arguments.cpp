@@ -18,6 +18,9 @@ enum Code : int {
     kPdf,
     kAllProjects,
     kAllTemplates,
+    kDryRun,
+    kSheet,
+    kName,
 };
 
 const option kOptions[] = {
@@ -30,6 +33,9 @@ const option kOptions[] = {
     {"template", required_argument, nullptr, kTemplate},
     {"all-projects", no_argument, nullptr, kAllProjects},
     {"all-templates", no_argument, nullptr, kAllTemplates},
+    {"dry-run", no_argument, nullptr, kDryRun},
+    {"sheet", required_argument, nullptr, kSheet},
+    {"name", required_argument, nullptr, kName},
     {nullptr, 0, nullptr, 0},
 };
 // "-": operands come back in place, so projects and templates keep the order they were given in; ":": a missing
@@ -73,6 +79,12 @@ Command command_named(const std::string& name) {
         return Command::Check;
     if (name == "generate")
         return Command::Generate;
+    if (name == "export")
+        return Command::Export;
+    if (name == "import")
+        return Command::Import;
+    if (name == "tidy")
+        return Command::Tidy;
     return Command::None;
 }
 
@@ -85,7 +97,12 @@ bool applies(int code, Command command) {
     case kTemplate:
     case kAllProjects:
     case kAllTemplates:
+    case kName:
         return command == Command::Generate;
+    case kDryRun:
+        return command == Command::Import;
+    case kSheet:
+        return command == Command::Import || command == Command::Export;
     default:
         return true;
     }
@@ -174,6 +191,15 @@ ParsedArguments parse_arguments(int argc, char** argv) {
         case kAllTemplates:
             inv.all_templates = true;
             break;
+        case kDryRun:
+            inv.dry_run = true;
+            break;
+        case kSheet:
+            inv.sheet_name = optarg;
+            break;
+        case kName:
+            inv.name_rule = optarg;
+            break;
         }
         given.push_back(code);
     }
@@ -184,7 +210,7 @@ ParsedArguments parse_arguments(int argc, char** argv) {
     if (!parsed.error.empty() || inv.help || inv.version)
         return parsed;
     if (inv.command == Command::None) {
-        parsed.error = "缺少命令 (list、check、generate)";
+        parsed.error = "缺少命令 (list、check、generate、tidy、export、import)";
         return parsed;
     }
     for (int code : given)
@@ -216,6 +242,30 @@ ParsedArguments parse_arguments(int argc, char** argv) {
             parsed.error = "没有指定项目 (项目编号或 --all-projects)";
         else if (!inv.all_templates && inv.templates.empty())
             parsed.error = "没有指定模板 (以 .docx 结尾的模板名称或 --all-templates)";
+        break;
+    case Command::Tidy:
+        if (operands.size() == 1)
+            inv.tidy_template = operands[0];
+        else if (operands.empty())
+            parsed.error = "命令 tidy 需要模板名称";
+        else
+            parsed.error = "命令 tidy 只接受一个模板名称，多出参数 '" + operands[1] + "'";
+        break;
+    case Command::Export:
+        if (operands.empty()) {
+            parsed.error = "命令 export 需要表格文件 (.xlsx、.csv、.txt 或 .tsv)";
+        } else {
+            inv.sheet_file = operands.front();
+            inv.export_projects.assign(operands.begin() + 1, operands.end());
+        }
+        break;
+    case Command::Import:
+        if (operands.empty())
+            parsed.error = "命令 import 需要表格文件 (.xlsx、.csv、.txt 或 .tsv)";
+        else if (operands.size() > 1)
+            parsed.error = "命令 import 只接受一个表格文件，多出参数 '" + operands[1] + "'";
+        else
+            inv.sheet_file = operands.front();
         break;
     case Command::None:
         break;

@@ -6,7 +6,7 @@
 
 namespace tool {
 
-enum class Command { None, List, Check, Generate };
+enum class Command { None, List, Check, Generate, Tidy, Export, Import };
 
 // What the command line asks for, after getopt-style parsing.
 struct Invocation {
@@ -19,6 +19,8 @@ struct Invocation {
     bool pdf = false;
     bool all_projects = false;
     bool all_templates = false;
+    // generate: the file name rule for this run (--name); nothing: the one in the settings.
+    std::optional<std::string> name_rule;
     // generate: in the order given; an operand ending in ".docx" is a template name, any other a project id, and
     // --project / --template name either explicitly.
     std::vector<std::string> projects;
@@ -26,6 +28,14 @@ struct Invocation {
     // check: the project id and the template name.
     std::string check_project;
     std::string check_template;
+    // export and import: the sheet file; export's further operands are project ids (every project when none).
+    std::string sheet_file;
+    std::vector<std::string> export_projects;
+    // --sheet: the sheet read by import, or the name of the sheet export writes.
+    std::optional<std::string> sheet_name;
+    bool dry_run = false;
+    // tidy: the template name.
+    std::string tidy_template;
 };
 
 // The invocation, or a one-line usage error (without the program name) in `error`.

@@ -1,5 +1,7 @@
 #include "tool/tool_output.h"
 
+#include "common/json_store.h"
+#include "projects/project_record.h"
 #include "projects/project_store.h"
 
 #include <ostream>
@@ -8,13 +10,6 @@ using nlohmann::ordered_json;
 
 namespace tool {
 namespace {
-
-std::size_t variable_count(const ordered_json& record) {
-    if (!record.is_object())
-        return 0;
-    const auto it = record.find("variables");
-    return it != record.end() && it->is_object() ? it->size() : 0;
-}
 
 // A context as one line: line breaks and tabs of the paragraph become blanks.
 std::string one_line(std::string text) {
@@ -30,21 +25,24 @@ std::string list_text(const projects::ProjectTable& projects, const template_lib
     std::string text = "项目编号\t名称\t变量数\n";
     for (auto it = projects.begin(); it != projects.end(); ++it)
         text += it.key() + '\t' + one_line(projects::record_text(*it, "name")) + '\t' +
-                std::to_string(variable_count(*it)) + '\n';
+                std::to_string(projects::record_variables(*it).size()) + '\n';
     text += "\n模板名称\t路径\n";
     for (const auto& [name, path] : templates)
         text += name + '\t' + path + '\n';
     return text;
 }
 
-std::string list_json(const projects::ProjectTable& projects, const template_library::TemplateList& templates) {
+std::string list_json(const projects::ProjectTable& projects, const template_library::TemplateList& templates,
+                      const std::string& output_name_rule) {
     ordered_json list = {{"projects", ordered_json::array()}, {"templates", ordered_json::array()}};
     for (auto it = projects.begin(); it != projects.end(); ++it)
-        list["projects"].push_back(
-            {{"id", it.key()}, {"name", projects::record_text(*it, "name")}, {"variable_count", variable_count(*it)}});
+        list["projects"].push_back({{"id", it.key()},
+                                    {"name", projects::record_text(*it, "name")},
+                                    {"variable_count", projects::record_variables(*it).size()}});
     for (const auto& [name, path] : templates)
         list["templates"].push_back({{"name", name}, {"path", path}});
-    return projects::dump_store_json(list, -1) + '\n';
+    list["output_name_rule"] = output_name_rule;
+    return jsonstore::dump_store_json(list, -1) + '\n';
 }
 
 std::string check_text(const generation::InspectionReport& report) {
@@ -63,6 +61,8 @@ std::string check_text(const generation::InspectionReport& report) {
                 one_line(n.context) + '\n';
     if (report.not_visited.empty())
         text += "无\n";
+    if (const std::string note = generation::extended_fill_note(report); !note.empty())
+        text += one_line(note) + "（config.json 中的 \"extended_fill\": true）\n";
     text += "\n疑似未填写的占位符:\n";
     for (const generation::Leftover& l : report.leftovers)
         text += std::string(generation::label(l.place)) + '\t' + one_line(l.text) + '\t' + one_line(l.context) + '\n';
@@ -80,7 +80,8 @@ std::string check_json(const std::string& project, const std::string& template_n
                           {"template", template_name},
                           {"variables", ordered_json::array()},
                           {"not_visited", ordered_json::array()},
-                          {"leftovers", ordered_json::array()}};
+                          {"leftovers", ordered_json::array()},
+                          {"justified_breaks", ordered_json::array()}};
     for (const generation::VariableUse& v : report.variables)
         check["variables"].push_back({{"name", v.name},
                                       {"value", v.value},
@@ -91,15 +92,48 @@ std::string check_json(const std::string& project, const std::string& template_n
                                       {"total", v.total}});
     for (const generation::UnvisitedName& n : report.not_visited)
         check["not_visited"].push_back(
-            {{"name", n.name}, {"place", generation::json_name(n.place)}, {"part", n.part}, {"context", n.context}});
+            {{"name", n.name},
+             {"place", generation::json_name(n.place)},
+             {"part", n.part},
+             {"context", n.context},
+             {"extended_fill", n.extended_fill}});
     for (const generation::Leftover& l : report.leftovers)
         check["leftovers"].push_back(
             {{"text", l.text}, {"place", generation::json_name(l.place)}, {"context", l.context}});
-    return projects::dump_store_json(check, -1) + '\n';
+    for (const generation::JustifiedBreak& b : report.justified_breaks)
+        check["justified_breaks"].push_back(
+            {{"name", b.name}, {"place", generation::json_name(b.place)}, {"context", b.context}});
+    return jsonstore::dump_store_json(check, -1) + '\n';
 }
 
 bool has_findings(const generation::InspectionReport& report) {
-    return report.found() < report.variables.size() || !report.not_visited.empty() || !report.leftovers.empty();
+    return !report.not_visited.empty() || !report.names_left.empty() || !report.leftovers.empty();
+}
+
+std::string tidy_text(const app::TemplateTidy& tidy) {
+    std::string out = tidy.result.second + '\n';
+    for (const std::string& line : app::tidy_refusal_lines(tidy.report))
+        out += "未合并: " + line + '\n';
+    return out;
+}
+
+std::string tidy_json(const std::string& template_name, const app::TemplateTidy& tidy) {
+    ordered_json object = {
+        {"template", template_name},
+        {"message", tidy.result.second},
+        {"new_template", tidy.new_template.empty() ? ordered_json() : ordered_json(tidy.new_template)},
+        {"joined", ordered_json::array()},
+        {"not_joined", ordered_json::array()}};
+    for (const generation::NameOccurrence& o : tidy.report.joined)
+        object["joined"].push_back(
+            {{"name", o.name}, {"place", o.place_key}, {"part", o.part}, {"context", o.context}});
+    for (const generation::NameOccurrence& o : tidy.report.not_joined)
+        object["not_joined"].push_back({{"name", o.name},
+                                        {"place", o.place_key},
+                                        {"part", o.part},
+                                        {"reason", generation::json_name(o.split)},
+                                        {"context", o.context}});
+    return jsonstore::dump_store_json(object, -1) + '\n';
 }
 
 std::string document_json_line(const DocumentOutcome& outcome) {
@@ -107,7 +141,9 @@ std::string document_json_line(const DocumentOutcome& outcome) {
     line[outcome.ok ? "path" : "error"] = outcome.text;
     if (outcome.pdf_ok)
         line[*outcome.pdf_ok ? "pdf" : "pdf_error"] = outcome.pdf_text;
-    return projects::dump_store_json(line, -1);
+    if (!outcome.warnings.empty())
+        line["warnings"] = outcome.warnings;
+    return jsonstore::dump_store_json(line, -1);
 }
 
 Progress::Progress(std::ostream& err, bool enabled, std::size_t total)

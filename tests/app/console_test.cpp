@@ -112,7 +112,7 @@ TEST(Console, IllFormedInputIsStoredWithReplacementCharacters) {
     const fs::path binary = install_binary(dir.path());
     const RunResult run = run_program(binary, dir.path(), {"--cli"}, "3\nP\xFF\nn\xC3\n\n\nk\xE4=v\n\n5\n");
     EXPECT_EQ(run.exit_code, 0);
-    const projects::StoreLoad loaded = projects::load_json_object_file(dir / "projects.json");
+    const jsonstore::StoreLoad loaded = jsonstore::load_json_object_file(dir / "projects.json");
     ASSERT_FALSE(loaded.unusable());
     EXPECT_EQ(loaded.value["P\xEF\xBF\xBD"]["name"], "n\xEF\xBF\xBD");
     EXPECT_EQ(loaded.value["P\xEF\xBF\xBD"]["variables"].dump(), "{\"k\xEF\xBF\xBD\":\"v\"}");

@@ -1,5 +1,6 @@
 // The real program keeps its data safe: one copy per data folder, temporary files that never block a write and do
 // not pile up, and failed writes on a full disk that say why and leave nothing behind.
+#include "common/clock.h"
 #include "common/file_util.h"
 #include "support/program_binary.h"
 #include "support/run_binary.h"
@@ -112,7 +113,7 @@ TEST(Temporaries, LeftoversOfTheSameSecondBlockNothingAndOnlyOurOldOnesAreRemove
     for (const char* project : {"复制", "填写"}) {
         const fs::path folder = dir / "out" / project;
         for (std::time_t t = now - 1; t <= now + 30; ++t) {
-            const std::string output = "t_" + fileutil::format_local_time(t, "%Y%m%d_%H%M%S") + ".docx";
+            const std::string output = "t_" + timeutil::format_local_time(t, "%Y%m%d_%H%M%S") + ".docx";
             kept.push_back(folder / (output + ".tmp"));
             kept.push_back(folder / (".quorvane-1-1-" + output + ".tmp"));
         }

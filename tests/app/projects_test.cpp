@@ -50,8 +50,8 @@ TEST(Projects, ConsoleAddStoresIdWithBlanksAndVariablesInEntryOrder) {
                                "变量: 变量: 变量: 变量: " +
                                    invalid + "变量: " + invalid + "变量: 变量: 项目 '项目' 添加成功\n");
     EXPECT_EQ(core.projects[" P"]["variables"].dump(), R"({"a":"b=c","x":"2","z":""})");
-    EXPECT_EQ(core.projects[" P"]["create_time"], fileutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S"));
-    EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
+    EXPECT_EQ(core.projects[" P"]["create_time"], timeutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S"));
+    EXPECT_EQ(read_text(f.file("projects.json")), jsonstore::dump_store_json(core.projects, 2));
 }
 
 TEST(Projects, UpdateAndDeleteKeepPositions) {
@@ -64,13 +64,13 @@ TEST(Projects, UpdateAndDeleteKeepPositions) {
               Result(true, "项目 '新名' 更新成功"));
     EXPECT_EQ(core.projects["B"].dump(),
               ordered_json::parse(R"({"id":"B","name":"新名","description":"","manager":"","create_time":")" +
-                                  fileutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S") +
+                                  timeutil::format_local_time(CoreFixture::kNow, "%Y-%m-%d %H:%M:%S") +
                                   R"(","variables":{"k":"v"}})")
                   .dump());
     EXPECT_EQ(ids_of(core.projects), "A;B;C;");
     EXPECT_EQ(core.delete_project("B"), Result(true, "项目删除成功"));
     EXPECT_EQ(ids_of(core.projects), "A;C;");
-    EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
+    EXPECT_EQ(read_text(f.file("projects.json")), jsonstore::dump_store_json(core.projects, 2));
     fs::remove(f.file("projects.json"));
     EXPECT_EQ(core.delete_project("B"), Result(false, "项目不存在"));
     EXPECT_EQ(core.update_project_info("B", "x", "", "", std::nullopt), Result(false, "项目不存在"));
@@ -86,7 +86,7 @@ TEST(Projects, UpdateVariablesPropagatesAndSaves) {
     app::DocumentGenerator& core = f.start();
     EXPECT_TRUE(core.update_variables("A", ordered_json({{"Y", "5"}, {"W", "7"}})));
     EXPECT_EQ(core.projects["B"]["variables"].dump(), R"({"Y":"5","Z":"3","W":"7"})");
-    EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
+    EXPECT_EQ(read_text(f.file("projects.json")), jsonstore::dump_store_json(core.projects, 2));
     EXPECT_FALSE(core.update_variables("missing", ordered_json::object()));
 }
 
@@ -135,10 +135,10 @@ TEST(Projects, UnreadableFileSurvivesTheNextSave) {
         EXPECT_EQ(read_text(f.file("projects.json")), c.content);
         ASSERT_TRUE(core.add_project_info("P", "p", "", "", ordered_json::object(), false).first);
         const std::string kept =
-            "projects.json.broken-" + fileutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
+            "projects.json.broken-" + timeutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
         EXPECT_EQ(read_text(f.file(kept)), c.content);
         EXPECT_EQ(f.take_output(), "提示: 无法读取的原文件已保留为: " + f.file(kept).string() + "\n");
-        EXPECT_EQ(read_text(f.file("projects.json")), projects::dump_store_json(core.projects, 2));
+        EXPECT_EQ(read_text(f.file("projects.json")), jsonstore::dump_store_json(core.projects, 2));
     }
 }
 

@@ -112,7 +112,7 @@ TEST(Settings, UnreadableFileIsKeptAsideBeforeTheFirstSave) {
         EXPECT_EQ(read_text(f.file("config.json")), content);
         ASSERT_TRUE(core.set_save_path(f.dir.path().string(), false).first);
         const std::string kept_name =
-            "config.json.broken-" + fileutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
+            "config.json.broken-" + timeutil::format_local_time(CoreFixture::kNow, "%Y%m%d_%H%M%S");
         EXPECT_EQ(read_text(f.file(kept_name)), content);
         EXPECT_EQ(f.take_output(), "提示: 无法读取的原文件已保留为: " + f.file(kept_name).string() + "\n");
     }
@@ -129,3 +129,58 @@ TEST(Settings, MissingKeysFallBackToDefaultsWithoutWriting) {
 }
 
 } // namespace
+
+TEST(Settings, WiderFillKeyIsKeptInItsPlaceBesideEveryOtherKey) {
+    CoreFixture f;
+    write_text(f.file("config.json"),
+               R"({"save_path": "s", "extended_fill": false, "mine": [1, {"a": "b"}], "template_dir": "t"})");
+    app::DocumentGenerator& core = f.start();
+    EXPECT_FALSE(core.extended_fill());
+    EXPECT_EQ(core.set_extended_fill(true), Result(true, ""));
+    EXPECT_TRUE(core.extended_fill());
+    EXPECT_EQ(read_text(f.file("config.json")), "{\n    \"save_path\": \"s\",\n    \"extended_fill\": true,\n"
+                                                "    \"mine\": [\n        1,\n        {\n            \"a\": \"b\"\n"
+                                                "        }\n    ],\n    \"template_dir\": \"t\"\n}");
+    EXPECT_EQ(core.set_extended_fill(false), Result(true, ""));
+    EXPECT_FALSE(core.load_config()["extended_fill"].get<bool>());
+    EXPECT_EQ(f.take_output(), "");
+}
+
+TEST(Settings, WiderFillIsOnOnlyForTheValueTrue) {
+    const struct {
+        const char* label;
+        const char* file;
+        bool on;
+    } cases[] = {
+        {"no key", R"({"save_path": "s", "template_dir": "t"})", false},
+        {"true", R"({"save_path": "s", "template_dir": "t", "extended_fill": true})", true},
+        {"false", R"({"save_path": "s", "template_dir": "t", "extended_fill": false})", false},
+        {"text is not a switch", R"({"save_path": "s", "template_dir": "t", "extended_fill": "true"})", false},
+        {"a number is not a switch", R"({"save_path": "s", "template_dir": "t", "extended_fill": 1})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CoreFixture f;
+        write_text(f.file("config.json"), c.file);
+        EXPECT_EQ(f.start().extended_fill(), c.on);
+    }
+}
+
+TEST(Settings, WiderFillAppendedWhenMissingAndAFailedSaveChangesNothing) {
+    CoreFixture f;
+    write_text(f.file("config.json"), R"({"save_path": "old", "template_dir": "t"})");
+    app::DocumentGenerator& core = f.start();
+    const Result failed = [&] {
+        testing_support::FileSizeLimit limit(8);
+        return core.set_extended_fill(true);
+    }();
+    EXPECT_FALSE(failed.first);
+    EXPECT_EQ(failed.second.rfind("保存配置失败: ", 0), 0u) << failed.second;
+    EXPECT_FALSE(core.extended_fill());
+    EXPECT_FALSE(core.config.contains("extended_fill"));
+    EXPECT_EQ(read_text(f.file("config.json")), R"({"save_path": "old", "template_dir": "t"})");
+
+    EXPECT_TRUE(core.set_extended_fill(true).first);
+    EXPECT_EQ(read_text(f.file("config.json")),
+              "{\n    \"save_path\": \"old\",\n    \"template_dir\": \"t\",\n    \"extended_fill\": true\n}");
+}

@@ -28,7 +28,7 @@ struct CheckFixture : CoreFixture {
         variables["日期"] = "今天";
         table["P"] = projects::make_project_record("P", "项目", "", "", "2024-01-02 03:04:05", variables);
         table["E"] = projects::make_project_record("E", "空", "", "", "2024-01-02 03:04:05", ordered_json::object());
-        write_text(file("projects.json"), projects::dump_store_json(table, 2));
+        write_text(file("projects.json"), jsonstore::dump_store_json(table, 2));
         start();
     }
 };

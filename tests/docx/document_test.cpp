@@ -89,6 +89,67 @@ TEST(DocumentStructure, PrimaryHeadersAndFootersWithInheritance) {
     }
 }
 
+TEST(DocumentStructure, EveryKindOfHeaderAndFooterInheritsOnItsOwn) {
+    const std::vector<Story> stories = {
+        {"rH1", false, fixture::paragraph("H1")},       {"rFirst1", false, fixture::paragraph("first1")},
+        {"rFirst2", false, fixture::paragraph("first2")}, {"rEven", false, fixture::paragraph("even")},
+        {"rEvenF", true, fixture::paragraph("evenF")},
+    };
+    const std::string body =
+        "<w:p><w:pPr>" +
+        fixture::section_properties({{"default", "hdr", "rH1"}, {"first", "hdr", "rFirst1"}, {"even", "ftr", "rEvenF"}}) +
+        "</w:pPr></w:p>" + "<w:p><w:pPr>" + fixture::section_properties({{"even", "hdr", "rEven"}}) + "</w:pPr></w:p>" +
+        fixture::section_properties({{"first", "hdr", "rFirst2"}});
+    TempDir dir;
+    auto doc = open_package(dir, fixture::word_package(body, stories));
+    std::vector<std::string> seen;
+    for (const auto& s : doc.sections(true))
+        seen.push_back(header_text(s.header) + "|" + header_text(s.first_header) + "|" + header_text(s.even_header) +
+                       "|" + header_text(s.footer) + "|" + header_text(s.first_footer) + "|" +
+                       header_text(s.even_footer));
+    EXPECT_EQ(seen, (std::vector<std::string>{"H1|first1|-|-|-|evenF", "H1|first1|even|-|-|evenF",
+                                              "H1|first2|even|-|-|evenF"}));
+    // Asked for primary ones only, the others stay unread.
+    for (const auto& s : doc.sections())
+        EXPECT_FALSE(s.first_header || s.even_header || s.first_footer || s.even_footer);
+}
+
+TEST(DocumentStructure, NestedTablesTextBoxesAndNotes) {
+    const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+    const std::string box = "<w:txbxContent>" + fixture::paragraph("box") + "</w:txbxContent>";
+    const std::string body =
+        "<w:tbl><w:tr><w:tc>" + fixture::paragraph("outer") + "<w:tbl><w:tr><w:tc>" + fixture::paragraph("inner") +
+        "</w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>" + "<w:p><w:r><mc:AlternateContent " + mc +
+        "><mc:Choice Requires=\"wps\"><w:drawing>" + box + "</w:drawing></mc:Choice><mc:Fallback><w:pict>" + box +
+        "</w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" + "<w:p><w:r><w:pict><w:txbxContent>" +
+        fixture::paragraph("vml") + "<w:p><w:r><w:pict><w:txbxContent>" + fixture::paragraph("deeper") +
+        "</w:txbxContent></w:pict></w:r></w:p></w:txbxContent></w:pict></w:r></w:p>";
+    auto entries = fixture::word_package(body);
+    fixture::add_linked_part(entries, "rN", "footnotes", "footnotes.xml",
+                             "<w:footnotes " + fixture::kNamespaces + "><w:footnote w:id=\"0\"/><w:footnote w:id=\"1\">" +
+                                 fixture::paragraph("note") + "</w:footnote></w:footnotes>");
+    TempDir dir;
+    auto doc = open_package(dir, entries);
+
+    const auto cells = doc.tables()[0].rows()[0].cells();
+    ASSERT_EQ(cells[0].tables().size(), 1u);
+    EXPECT_EQ(cells[0].tables()[0].rows()[0].cells()[0].paragraphs()[0].text(), "inner");
+
+    std::vector<std::string> boxes;
+    for (const auto& b : doc.text_boxes()) {
+        boxes.push_back(b.content.paragraphs()[0].text() + (b.fallback ? " (fallback)" : ""));
+        for (const auto& inner : b.content.text_boxes(b.fallback))
+            boxes.push_back("inside " + inner.content.paragraphs()[0].text());
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{"box", "box (fallback)", "vml", "inside deeper"}));
+
+    const auto notes = doc.footnotes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(notes[0].paragraphs().empty());
+    EXPECT_EQ(notes[1].paragraphs()[0].text(), "note");
+    EXPECT_TRUE(doc.endnotes().empty());
+}
+
 TEST(DocumentStructure, PartsAreFoundThroughRelationships) {
     TempDir dir;
     const std::string ns = fixture::kNamespaces;

@@ -166,4 +166,44 @@ std::string paragraph(const std::string& text) {
     return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
 }
 
+void add_linked_part(std::vector<Entry>& package, const std::string& id, const std::string& kind,
+                     const std::string& target, const std::string& content) {
+    auto insert_before = [&](const std::string& entry, const std::string& closing, const std::string& text) {
+        for (Entry& e : package)
+            if (e.name == entry) {
+                e.content.insert(e.content.rfind(closing), text);
+                return;
+            }
+        throw std::runtime_error("no entry " + entry);
+    };
+    insert_before("[Content_Types].xml", "</Types>",
+                  "<Override PartName=\"/word/" + target +
+                      "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml." + kind +
+                      "+xml\"/>");
+    insert_before("word/_rels/document.xml.rels", "</Relationships>",
+                  "<Relationship Id=\"" + id +
+                      "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind +
+                      "\" Target=\"" + target + "\"/>");
+    package.push_back({"word/" + target, content});
+}
+
+std::vector<Entry> unfilled_places_package() {
+    const std::string text_box =
+        "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx><w:txbxContent>" +
+        paragraph("框内：{客户名称}") + "</w:txbxContent></wps:txbx></w:drawing></mc:Choice></mc:AlternateContent>" +
+        "</w:r></w:p>";
+    const std::string split = "<w:p><w:r><w:t>{客户</w:t></w:r><w:r><w:t>名称}与{客户名称}</w:t></w:r></w:p>";
+    std::vector<Entry> entries =
+        word_package(paragraph("甲方：{客户名称}") + split + paragraph("电话：{{客户电话}}") + text_box);
+    for (Entry& e : entries)
+        if (e.name == "word/_rels/document.xml.rels")
+            e.content.insert(e.content.rfind("</Relationships>"),
+                             "<Relationship Id=\"rFn\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "relationships/footnotes\" Target=\"footnotes.xml\"/>");
+    entries.push_back({"word/footnotes.xml", kDeclaration + "<w:footnotes " + kNamespaces +
+                                                 "><w:footnote w:id=\"1\">" + paragraph("脚注：{客户名称}、{客户名称}") +
+                                                 "</w:footnote></w:footnotes>"});
+    return entries;
+}
+
 } // namespace fixture

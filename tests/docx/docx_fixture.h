@@ -67,5 +67,13 @@ struct Reference {
 std::string section_properties(const std::vector<Reference>& references);
 // "<w:p><w:r><w:t>text</w:t></w:r></w:p>"
 std::string paragraph(const std::string& text);
+// Adds a part the main part links to with relationship `id`: `kind` names the relationship and the content type
+// ("footnotes", "endnotes", "settings", "styles"); `content` is the whole part.
+void add_linked_part(std::vector<Entry>& package, const std::string& id, const std::string& kind,
+                     const std::string& target, const std::string& content);
+
+// A template that generation fills with {"{客户名称}": value} and that still holds, after filling: the name in a text
+// box, the name in a footnote, the name split over two runs beside a whole one, and the placeholder "{{客户电话}}".
+std::vector<Entry> unfilled_places_package();
 
 } // namespace fixture

@@ -22,10 +22,10 @@ using generation::VariableMap;
 const fs::path kShared = QUORVANE_SHARED_DIR;
 
 // The text of every paragraph generation fills, in its order.
-std::vector<std::string> filled_texts(docx::Document& document) {
+std::vector<std::string> filled_texts(docx::Document& document, bool extended_fill = false) {
     std::vector<std::string> texts;
-    generation::visit_filled_paragraphs(document,
-                                        [&](const generation::VisitedParagraph& p) { texts.push_back(p.text); });
+    generation::visit_filled_paragraphs(
+        document, [&](const generation::VisitedParagraph& p) { texts.push_back(p.text); }, extended_fill);
     return texts;
 }
 
@@ -58,7 +58,10 @@ VariableMap variables_for(const fs::path& path) {
     return variables;
 }
 
-TEST(InspectionMatchesGeneration, EveryDocumentThatGenerates) {
+class InspectionMatchesGeneration : public testing::TestWithParam<bool> {};
+
+TEST_P(InspectionMatchesGeneration, EveryDocumentThatGenerates) {
+    const bool extended_fill = GetParam();
     if (!fs::exists(kShared / "corpus"))
         GTEST_SKIP() << "no shared documents at " << kShared;
     std::vector<fs::path> files;
@@ -88,6 +91,7 @@ TEST(InspectionMatchesGeneration, EveryDocumentThatGenerates) {
         request.project_name = "项目";
         request.variables = variables;
         request.cli_mode = true;
+        request.extended_fill = extended_fill;
         std::ostringstream out;
         const auto outcome =
             generation::generate_document_outcome(request, out, [] { return std::time_t(1704164645); });
@@ -96,7 +100,7 @@ TEST(InspectionMatchesGeneration, EveryDocumentThatGenerates) {
         generation::InspectionReport report;
         try {
             inspected.emplace(docx::Document::open(file));
-            report = generation::inspect_document(*inspected, variables);
+            report = generation::inspect_document(*inspected, variables, extended_fill);
         } catch (const docx::DocxError& e) {
             EXPECT_FALSE(outcome.result.first) << "the check refused a template that generates: " << e.what();
             EXPECT_EQ(outcome.result.second, "生成文档失败: " + fileutil::describe_error(e));
@@ -115,11 +119,14 @@ TEST(InspectionMatchesGeneration, EveryDocumentThatGenerates) {
         EXPECT_EQ(report.names_left, outcome.names_left);
 
         docx::Document written = docx::Document::open(outcome.result.second);
-        EXPECT_EQ(filled_texts(*inspected), filled_texts(written));
+        EXPECT_EQ(filled_texts(*inspected, extended_fill), filled_texts(written, extended_fill));
     }
     // Most of the shared documents generate, and the variables met them many times.
     EXPECT_GT(generated, 250u);
     EXPECT_GT(replacements, 500u);
 }
+
+INSTANTIATE_TEST_SUITE_P(WiderFill, InspectionMatchesGeneration, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
 
 } // namespace

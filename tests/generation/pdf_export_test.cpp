@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -144,6 +146,7 @@ TEST(ExportPdfs, OneRunPdfsBesideTheirDocumentsNeverReplacingAFile) {
 
     generation::PdfExportOptions options;
     options.converter = converter;
+    options.processes = 1;
     const auto results = generation::export_pdfs(documents, options);
 
     struct Expected {
@@ -250,3 +253,54 @@ TEST(ExportPdfs, RealLibreOfficeWritesPdfsHoldingTheText) {
 }
 
 } // namespace
+
+TEST(ExportPdfs, ProcessesShareTheDocumentsInOrderEachWithItsOwnProfile) {
+    TempDir dir;
+    const fs::path log = dir / "converter.log";
+    const fs::path converter = write_script(dir / "bin" / "soffice", fake_converter(log));
+    std::vector<fs::path> documents;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        documents.push_back(dir / "save" / (std::string(name) + ".docx"));
+        write_text(documents.back(), std::string("document ") + name);
+    }
+    struct Case {
+        std::size_t processes;
+        std::size_t runs;
+    } cases[] = {{1, 1}, {2, 2}, {4, 4}, {9, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.processes);
+        fs::remove(log);
+        for (const auto& entry : fs::directory_iterator(dir / "save"))
+            if (entry.path().extension() == ".pdf")
+                fs::remove(entry.path());
+        generation::PdfExportOptions options;
+        options.converter = converter;
+        options.processes = c.processes;
+        std::vector<fs::path> reported;
+        std::vector<std::size_t> progress;
+        options.on_result = [&](const generation::PdfResult& r) { reported.push_back(r.docx); };
+        options.on_progress = [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, documents.size());
+            progress.push_back(done);
+        };
+        const auto results = generation::export_pdfs(documents, options);
+        EXPECT_EQ(reported, documents);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), documents.size());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            ASSERT_TRUE(results[i].ok) << results[i].reason;
+            EXPECT_EQ(read_text(results[i].pdf), "%PDF-1.4\ndocument " + std::string(1, char('a' + i)) + "\n%%EOF\n");
+        }
+        std::set<std::string> profiles;
+        std::size_t runs = 0;
+        std::istringstream lines(read_text(log));
+        for (std::string line; std::getline(lines, line);) {
+            runs += line == "RUN";
+            if (line.rfind("-env:UserInstallation=", 0) == 0)
+                profiles.insert(line);
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(profiles.size(), c.runs);
+    }
+}

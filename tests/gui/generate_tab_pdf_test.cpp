@@ -45,6 +45,50 @@ std::string converter_writing_pdfs(const std::string& sleep = "0") {
            " { printf '%%PDF-1.4\\n'; /bin/cat \"$a\"; printf '\\n%%%%EOF\\n'; } > \"$o/$b.pdf\";; esac; done\n";
 }
 
+// Converts the documents one by one: each PDF is first written without its end, completed `pause` seconds later.
+// A document named 0.docx (the first of a run) waits `first_wait` seconds before anything. Each run leaves its
+// profile argument in "{log}/{pid}".
+std::string slow_converter(const std::string& pause, const std::string& first_wait, const fs::path& log) {
+    return "for a in \"$@\"; do [ \"$p\" = --outdir ] && o=\"$a\"; p=\"$a\"; done\n"
+           "echo \"$1\" > '" +
+           log.string() +
+           "'/$$\n"
+           "for a in \"$@\"; do case \"$a\" in */0.docx) /bin/sleep " +
+           first_wait +
+           ";; esac; done\n"
+           "for a in \"$@\"; do case \"$a\" in *.docx) b=\"${a##*/}\"; b=\"${b%.docx}\";"
+           " printf '%%PDF-1.4\\n' > \"$o/$b.pdf\"; /bin/sleep " +
+           pause +
+           "; { /bin/cat \"$a\"; printf '\\n%%%%EOF\\n'; } >> \"$o/$b.pdf\";; esac; done\n";
+}
+
+// Sets TMPDIR for the lifetime of the object.
+class ScopedTmpdir {
+public:
+    explicit ScopedTmpdir(const fs::path& folder) {
+        if (const char* old = std::getenv("TMPDIR"))
+            old_ = old;
+        fs::create_directories(folder);
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTmpdir() {
+        if (old_)
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+std::size_t files_in(const fs::path& folder) {
+    std::error_code ec;
+    return fs::exists(folder, ec) ? static_cast<std::size_t>(std::distance(fs::recursive_directory_iterator(folder),
+                                                                           fs::recursive_directory_iterator()))
+                                  : 0;
+}
+
 } // namespace
 
 class GenerateTabPdfTest : public GuiTest {
@@ -262,10 +306,11 @@ TEST_F(GenerateTabPdfTest, BatchShowsProgressAndCancelStopsBeforeTheNextDocument
     EXPECT_EQ(lines_text(log_lines()), lines_text(QStringList({
                                            "开始批量生成文档，共 12 个文档...",
                                            "批量生成已取消: 已处理 3/12",
-                                           "批量生成完成！成功: 3, 失败: 0",
+                                           "批量生成已取消：已生成 3 个，失败 0 个，未处理 9 个",
                                        })));
     EXPECT_EQ(dialogs->shown.back(),
-              question_box("完成", "批量生成完成！\n成功: 3, 失败: 0\n是否打开保存目录？", QMessageBox::Yes));
+              question_box("已取消", "批量生成已取消：已生成 3 个，失败 0 个，未处理 9 个\n是否打开保存目录？",
+                           QMessageBox::Yes));
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(save_dir), fs::recursive_directory_iterator()), 4);
     EXPECT_FALSE(tab->batch_progress()->isVisible());
     EXPECT_FALSE(tab->cancel_button()->isVisible());
@@ -308,6 +353,117 @@ TEST_F(GenerateTabPdfTest, BatchConvertsAfterItsClosingLine) {
     EXPECT_EQ(dialogs->shown.back().title, "完成");
 }
 
+TEST_F(GenerateTabPdfTest, PdfPhaseShowsItsProgressAndACancelKeepsOnlyFinishedPdfs) {
+    const fs::path runs = dir / "runs";
+    fs::create_directories(runs);
+    write_script(bin / "soffice", slow_converter("0.4", "0", runs));
+    ScopedTmpdir tmp(dir / "tmp");
+    build(1, 4);
+    tab->set_pdf_processes(1);
+    tab->pdf_check()->setChecked(true);
+    tab->project_list()->item(0)->setSelected(true);
+    struct Seen {
+        bool visible;
+        QString text;
+        int maximum;
+        bool cancel_visible;
+    };
+    std::vector<Seen> seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, tab.get(), [&] {
+        if (!tab->batch_progress()->isVisible() || tab->batch_progress()->format() != "正在导出 PDF: %v/%m")
+            return;
+        seen.push_back({true, tab->batch_progress()->text(), tab->batch_progress()->maximum(),
+                        tab->cancel_button()->isVisible()});
+        if (tab->batch_progress()->value() >= 2)
+            QTest::mouseClick(tab->cancel_button(), Qt::LeftButton);
+    });
+    poll.start(20);
+    dialogs->answers = {QMessageBox::Yes, QMessageBox::No};
+    tab->batch_generate();
+    poll.stop();
+
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().text, "正在导出 PDF: 0/4");
+    EXPECT_EQ(seen.front().maximum, 4);
+    EXPECT_TRUE(seen.front().cancel_visible);
+    const QStringList lines = log_lines();
+    const int start = lines.indexOf("开始导出 PDF，共 4 个文档...");
+    ASSERT_GE(start, 0) << lines_text(lines);
+    const QStringList pdf_part = lines.mid(start + 1);
+    ASSERT_GE(pdf_part.size(), 3) << lines_text(lines);
+    // In document order: the templates as the combo box lists them.
+    const std::string first = tab->template_combo()->itemText(0).toStdString();
+    const std::string second = tab->template_combo()->itemText(1).toStdString();
+    EXPECT_EQ(pdf_part[0], "✓ PDF: " + doc("id1", first, ".pdf"));
+    EXPECT_EQ(pdf_part[1], "✓ PDF: " + doc("id1", second, ".pdf"));
+    const int kept = pdf_part.size() - 1;
+    EXPECT_EQ(pdf_part.last(), QString("PDF 导出已取消：已导出 %1 个，失败 0 个，未导出 %2 个").arg(kept).arg(4 - kept));
+    const QString closing =
+        QString("批量生成已取消：已生成 4 个，失败 0 个，未处理 0 个；PDF 已导出 %1 个，失败 0 个，未导出 %2 个")
+            .arg(kept)
+            .arg(4 - kept);
+    EXPECT_EQ(dialogs->shown.back(), question_box("已取消", closing + "\n是否打开保存目录？", QMessageBox::Yes));
+    // Only whole PDFs reach the project folder; the converter's folders and profile are gone.
+    std::size_t pdfs = 0;
+    for (const auto& entry : fs::directory_iterator(save_dir / "名id1"))
+        if (entry.path().extension() == ".pdf") {
+            ++pdfs;
+            EXPECT_NE(read_text(entry.path()).find("%%EOF"), std::string::npos) << entry.path();
+        }
+    EXPECT_EQ(pdfs, static_cast<std::size_t>(kept));
+    EXPECT_EQ(files_in(dir / "tmp"), 0u);
+    EXPECT_FALSE(tab->batch_progress()->isVisible());
+    EXPECT_TRUE(tab->batch_generate_button()->isEnabled());
+}
+
+TEST_F(GenerateTabPdfTest, ACancelDuringTheDocumentsStartsNoPdf) {
+    const fs::path runs = dir / "runs";
+    fs::create_directories(runs);
+    write_script(bin / "soffice", slow_converter("0", "0", runs));
+    build(2, 3);
+    tab->pdf_check()->setChecked(true);
+    on_generate = [&](int document) {
+        if (document == 3)
+            QMetaObject::invokeMethod(
+                tab.get(), [&] { QTest::mouseClick(tab->cancel_button(), Qt::LeftButton); }, Qt::QueuedConnection);
+    };
+    dialogs->answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No};
+    tab->batch_generate();
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(log_lines().back(),
+              "批量生成已取消：已生成 3 个，失败 0 个，未处理 3 个；PDF 已导出 0 个，失败 0 个，未导出 3 个");
+    EXPECT_EQ(files_in(runs), 0u);
+    EXPECT_EQ(dialogs->shown.back().title, "已取消");
+}
+
+TEST_F(GenerateTabPdfTest, ParallelConversionKeepsTheLogInDocumentOrder) {
+    const fs::path runs = dir / "runs";
+    fs::create_directories(runs);
+    // The first process waits, so the second one's PDFs are finished first.
+    write_script(bin / "soffice", slow_converter("0", "0.6", runs));
+    ScopedTmpdir tmp(dir / "tmp");
+    build(2, 3);
+    tab->set_pdf_processes(2);
+    tab->pdf_check()->setChecked(true);
+    dialogs->answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No};
+    tab->batch_generate();
+    const QStringList lines = log_lines();
+    // Document order: project by project, the templates as the combo box lists them.
+    QStringList expected = {"开始导出 PDF，共 6 个文档..."};
+    for (const char* id : {"id1", "id2"})
+        for (int t = 0; t < tab->template_combo()->count(); ++t)
+            expected << "✓ PDF: " + doc(id, tab->template_combo()->itemText(t).toStdString(), ".pdf");
+    expected << "PDF 导出完成！成功: 6, 失败: 0";
+    EXPECT_EQ(lines_text(lines.mid(lines.indexOf("开始导出 PDF，共 6 个文档..."))), lines_text(expected));
+    // Two processes, each with a profile of its own.
+    std::set<std::string> profiles;
+    for (const auto& entry : fs::directory_iterator(runs))
+        profiles.insert(read_text(entry.path()));
+    EXPECT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(files_in(dir / "tmp"), 0u);
+}
+
 // With the real engine and the real LibreOffice: the PDFs hold the projects' values.
 class GenerateTabRealPdfTest : public GuiTest {};
 
@@ -315,6 +471,8 @@ TEST_F(GenerateTabRealPdfTest, SingleRunAndBatchGivePdfsHoldingTheValues) {
     const auto pdftotext = process::find_on_path("pdftotext");
     if (!generation::find_libreoffice() || !pdftotext)
         GTEST_SKIP() << "LibreOffice or pdftotext not installed";
+    // Every process's profile and temporary files go under this folder, and nothing may stay there.
+    ScopedTmpdir tmp(dir / "tmp");
     for (const char* name : {"合同.docx", "报告.docx"})
         fixture::write_zip(template_dir / name,
                            fixture::word_package(fixture::paragraph(std::string(name) + " 甲方：{甲方} 金额：{金额}")));
@@ -367,4 +525,28 @@ TEST_F(GenerateTabRealPdfTest, SingleRunAndBatchGivePdfsHoldingTheValues) {
                   1);
     }
     EXPECT_EQ(tab.log_text()->toPlainText().split('\n').last(), "PDF 导出完成！成功: 4, 失败: 0");
+    EXPECT_EQ(files_in(dir / "tmp"), 0u);
+}
+
+// With the real engine: what a document still holds follows its success line, and the closing box counts it.
+TEST_F(GenerateTabRealPdfTest, FindingsFollowTheirDocumentInTheLog) {
+    fixture::write_zip(template_dir / "检查.docx", fixture::unfilled_places_package());
+    ordered_json variables = ordered_json::object();
+    variables["{客户名称}"] = "华东公司";
+    write_projects({{"p1", "华东项目", variables}});
+    GenerateTab tab(make_generator(), *dialogs);
+    tab.project_list()->item(0)->setSelected(true);
+    dialogs->answers = {QMessageBox::No};
+    tab.generate_single();
+    const QStringList lines = tab.log_text()->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 7) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[1].startsWith("✓ 文档生成成功: "));
+    EXPECT_EQ(lines.mid(2, 4), QStringList({
+                                   "⚠ 未替换的变量名: {客户名称}",
+                                   "⚠ 文本框中仍有: {客户名称}",
+                                   "⚠ 脚注中仍有: {客户名称}",
+                                   "⚠ 疑似未填写的占位符: {{客户电话}}",
+                               }));
+    EXPECT_EQ(dialogs->shown.back().text, "文档生成完成！\n成功: 1, 失败: 0\n其中 1 个文档含未替换的变量名\n"
+                                          "其中 1 个文档含未填写的位置或疑似占位符\n是否打开第一个成功的保存目录？");
 }

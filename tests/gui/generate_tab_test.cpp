@@ -65,8 +65,8 @@ TEST_F(GenerateTabTest, ListsProjectsWithIdsAndTemplates) {
     EXPECT_EQ(tab->template_combo()->count(), 2);
     EXPECT_EQ(tab->template_combo()->currentIndex(), 0);
     EXPECT_TRUE(tab->log_text()->isReadOnly());
-    EXPECT_EQ(tab->generate_single_button()->text(), "生成单个文档");
-    EXPECT_EQ(tab->batch_generate_button()->text(), "批量生成文档");
+    EXPECT_EQ(tab->generate_single_button()->text(), "生成单个文档(&G)");
+    EXPECT_EQ(tab->batch_generate_button()->text(), "批量生成文档(&B)");
 }
 
 TEST_F(GenerateTabTest, RefusalsComeInTheirOrder) {

@@ -27,7 +27,7 @@ void GuiTest::write_projects(const std::vector<ProjectRow>& rows) {
     for (const auto& row : rows)
         table[row.id] = projects::make_project_record(row.id, row.name, "描述 " + row.name, "经理",
                                                       "2024-01-02 03:04:05", row.variables);
-    write_text(app_dir / "projects.json", projects::dump_store_json(table, 2));
+    write_text(app_dir / "projects.json", jsonstore::dump_store_json(table, 2));
 }
 
 void GuiTest::write_templates(const std::vector<std::string>& names) {

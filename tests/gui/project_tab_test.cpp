@@ -133,7 +133,7 @@ TEST_F(ProjectTabTest, AddStoresTrimmedFieldsAndLeavesTheShownProject) {
     EXPECT_EQ(tab->project_id_label()->text(), "p2");
     const ordered_json stored = read_projects_file()["p9"];
     EXPECT_EQ(stored, projects::make_project_record("p9", "新项目", "第一行\n第二行", "王",
-                                                    fileutil::format_local_time(fixed_time(), "%Y-%m-%d %H:%M:%S"),
+                                                    timeutil::format_local_time(fixed_time(), "%Y-%m-%d %H:%M:%S"),
                                                     ordered_json::object()));
 }
 

@@ -40,6 +40,11 @@ public:
     }
     QString existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
     QStringList open_file_names(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString open_file_name(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    int choice(QWidget*, const QString&, const QString&, const QStringList&, int default_index, int) override {
+        return default_index;
+    }
     int run_modal(QDialog&) override { return QDialog::Rejected; }
     void show_dialog(QDialog& dialog) override {
         if (on_dialog)
@@ -90,7 +95,7 @@ void write_sample_data(const fs::path& root) {
     ordered_json config = ordered_json::object();
     config["save_path"] = (root / "输出").string();
     config["template_dir"] = (root / "模板").string();
-    testing_support::write_text(app / "config.json", projects::dump_store_json(config, 4));
+    testing_support::write_text(app / "config.json", jsonstore::dump_store_json(config, 4));
     fs::create_directories(root / "模板");
     for (const char* name : {"施工合同.docx", "验收报告.docx", "付款申请.docx"})
         fixture::write_zip(root / "模板" / name, fixture::word_package(fixture::paragraph("{项目名称} - {甲方}") +
@@ -115,7 +120,7 @@ void write_sample_data(const fs::path& root) {
     for (const auto& p : projects)
         table[p.id] =
             projects::make_project_record(p.id, p.name, p.description, p.manager, "2024-05-20 09:30:00", p.vars);
-    testing_support::write_text(app / "projects.json", projects::dump_store_json(table, 2));
+    testing_support::write_text(app / "projects.json", jsonstore::dump_store_json(table, 2));
 }
 
 bool save_shot(QWidget& window, const fs::path& path) {

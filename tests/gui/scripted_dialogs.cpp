@@ -69,6 +69,35 @@ QStringList ScriptedDialogs::open_file_names(QWidget*, const QString& caption, c
     return answer;
 }
 
+QString ScriptedDialogs::open_file_name(QWidget*, const QString& caption, const QString& start_dir,
+                                       const QString& filter) {
+    choosers.push_back({caption, start_dir, filter});
+    if (file_names.empty()) {
+        ADD_FAILURE() << "unanswered file chooser";
+        return QString();
+    }
+    QString answer = file_names.front();
+    file_names.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::save_file_name(QWidget* parent, const QString& caption, const QString& start_path,
+                                       const QString& filter) {
+    return open_file_name(parent, caption, start_path, filter);
+}
+
+int ScriptedDialogs::choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons,
+                            int default_index, int escape_index) {
+    choices.push_back({title, text, buttons, default_index, escape_index});
+    if (choice_answers.empty()) {
+        ADD_FAILURE() << "unanswered question: " << text.toStdString();
+        return escape_index;
+    }
+    const int answer = choice_answers.front();
+    choice_answers.pop_front();
+    return answer;
+}
+
 int ScriptedDialogs::run_modal(QDialog& dialog) {
     if (forms.empty()) {
         ADD_FAILURE() << "unexpected form: " << dialog.windowTitle().toStdString();

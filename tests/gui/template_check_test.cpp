@@ -67,7 +67,7 @@ protected:
 TEST_F(TemplateCheckTest, ButtonComesAfterTheTwoGenerationButtons) {
     build({{"p1", "项目一", two_variables()}});
     QPushButton* button = tab->check_template_button();
-    EXPECT_EQ(button->text(), "检查模板");
+    EXPECT_EQ(button->text(), "检查模板(&K)");
     EXPECT_EQ(button->objectName(), "check_template_button");
     auto* row =
         qobject_cast<QHBoxLayout*>(tab->generate_single_button()->parentWidget()->layout()->itemAt(1)->layout());
@@ -123,6 +123,7 @@ TEST_F(TemplateCheckTest, DialogShowsTheFirstSelectedProjectsReport) {
     QStringList headers;
     std::vector<QStringList> rows;
     std::vector<bool> coloured;
+    std::vector<bool> greyed;
     QStringList not_visited;
     QStringList leftovers;
     QString help;
@@ -140,6 +141,7 @@ TEST_F(TemplateCheckTest, DialogShowsTheFirstSelectedProjectsReport) {
                 row << table->item(r, c)->text();
             rows.push_back(row);
             coloured.push_back(table->item(r, 0)->background().style() != Qt::NoBrush);
+            greyed.push_back(table->item(r, 6)->foreground().style() != Qt::NoBrush);
         }
         not_visited = list_texts(check->not_visited_list());
         leftovers = list_texts(check->leftover_list());
@@ -156,9 +158,11 @@ TEST_F(TemplateCheckTest, DialogShowsTheFirstSelectedProjectsReport) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], QStringList({"客户名", "张三", "0", "0", "0", "0", kNotFoundMark}));
     EXPECT_EQ(rows[1], QStringList({"日期", "2024年1月2日", "1", "0", "0", "0", "1"}));
-    EXPECT_EQ(rows[2], QStringList({"编号", "A-1", "0", "0", "0", "0", kNotFoundMark}));
-    EXPECT_EQ(coloured, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(not_visited, QStringList({"脚注: 日期（word/footnotes.xml）… 注: 日期 …"}));
+    // A variable the template does not use is normal: grey, not red.
+    EXPECT_EQ(rows[2], QStringList({"编号", "A-1", "0", "0", "0", "0", kUnusedMark}));
+    EXPECT_EQ(coloured, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(greyed, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(not_visited, QStringList({"脚注: 日期 … 注: 日期 …"}));
     EXPECT_EQ(leftovers, QStringList({"正文: 【地址】 … 地址: 【地址】 …"}));
     EXPECT_NE(help.indexOf("JSON"), -1);
     EXPECT_NE(summary.indexOf("生成后仍留在文中的变量名: 客户名"), -1);
@@ -178,6 +182,21 @@ TEST_F(TemplateCheckTest, EmptyListsSayNone) {
     EXPECT_EQ(dialog.variable_table()->item(0, 0)->background().style(), Qt::NoBrush);
 }
 
+TEST_F(TemplateCheckTest, OneParagraphHoldingTwoNamesIsListedOnce) {
+    generation::InspectionReport report;
+    report.variables.push_back({"甲", "1", 0, 0, 0, 0, 0});
+    report.variables.push_back({"乙", "2", 0, 0, 0, 0, 0});
+    report.not_visited.push_back({"甲", generation::UnvisitedPlace::footnote, "word/footnotes.xml", "注：甲和乙", 1});
+    report.not_visited.push_back({"乙", generation::UnvisitedPlace::footnote, "word/footnotes.xml", "注：甲和乙", 1});
+    report.not_visited.push_back({"甲", generation::UnvisitedPlace::footnote, "word/footnotes.xml", "另一注：甲", 2});
+    TemplateCheckDialog dialog("t.docx", "项目", report);
+    EXPECT_EQ(list_texts(dialog.not_visited_list()),
+              QStringList({"脚注: 甲、乙 … 注：甲和乙 …", "脚注: 甲 … 另一注：甲 …"}));
+    // Names the template holds but generation cannot fill stay red.
+    EXPECT_EQ(dialog.variable_table()->item(0, 6)->text(), kNotFoundMark);
+    EXPECT_NE(dialog.variable_table()->item(0, 0)->background().style(), Qt::NoBrush);
+}
+
 TEST_F(TemplateCheckTest, SingleRunLogsNamesLeftAndCopiedTemplates) {
     build({{"p1", "项目一", two_variables()}, {"p2", "项目二"}});
     tab->project_list()->item(0)->setSelected(true);
@@ -186,17 +205,20 @@ TEST_F(TemplateCheckTest, SingleRunLogsNamesLeftAndCopiedTemplates) {
     tab->generate_single();
 
     const QStringList lines = log_lines();
-    ASSERT_EQ(lines.size(), 7) << tab->log_text()->toPlainText().toStdString();
+    ASSERT_EQ(lines.size(), 9) << tab->log_text()->toPlainText().toStdString();
     EXPECT_EQ(lines[0], "开始生成文档: 项目='项目一', 模板='合同.docx'");
     EXPECT_TRUE(lines[1].startsWith("✓ 文档生成成功: "));
     EXPECT_EQ(lines[2], "⚠ 未替换的变量名: 客户名");
-    EXPECT_EQ(lines[3], "开始生成文档: 项目='项目二', 模板='合同.docx'");
-    EXPECT_TRUE(lines[4].startsWith("✓ 文档生成成功: "));
-    EXPECT_EQ(lines[5], "⚠ 项目没有变量，已原样复制模板");
-    EXPECT_EQ(lines[6], "文档生成完成！成功: 2, 失败: 0");
+    EXPECT_EQ(lines[3], "⚠ 脚注中仍有: 日期");
+    EXPECT_EQ(lines[4], "⚠ 疑似未填写的占位符: 【地址】");
+    EXPECT_EQ(lines[5], "开始生成文档: 项目='项目二', 模板='合同.docx'");
+    EXPECT_TRUE(lines[6].startsWith("✓ 文档生成成功: "));
+    EXPECT_EQ(lines[7], "⚠ 项目没有变量，已原样复制模板");
+    EXPECT_EQ(lines[8], "文档生成完成！成功: 2, 失败: 0");
     EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>(
                                   {question_box("成功",
                                                 "文档生成完成！\n成功: 2, 失败: 0\n其中 1 个文档含未替换的变量名\n"
+                                                "其中 1 个文档含未填写的位置或疑似占位符\n"
                                                 "是否打开第一个成功的保存目录？",
                                                 QMessageBox::Yes)}));
     // The engine's own lines on standard output stay as they were.
@@ -211,11 +233,13 @@ TEST_F(TemplateCheckTest, BatchLogsThemAfterEachDocumentsOwnLines) {
     tab->batch_generate();
 
     EXPECT_EQ(log_lines(), QStringList({"开始批量生成文档，共 2 个文档...", "⚠ 未替换的变量名: 客户名",
+                                        "⚠ 脚注中仍有: 日期", "⚠ 疑似未填写的占位符: 【地址】",
                                         "[100.0%] 生成中: 项目='项目二', 模板='合同.docx'", "✓ 进度: 2/2",
                                         "⚠ 项目没有变量，已原样复制模板", "批量生成完成！成功: 2, 失败: 0"}));
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1],
               question_box("完成",
-                           "批量生成完成！\n成功: 2, 失败: 0\n其中 1 个文档含未替换的变量名\n是否打开保存目录？",
+                           "批量生成完成！\n成功: 2, 失败: 0\n其中 1 个文档含未替换的变量名\n"
+                           "其中 1 个文档含未填写的位置或疑似占位符\n是否打开保存目录？",
                            QMessageBox::Yes));
 }

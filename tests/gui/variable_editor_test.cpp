@@ -1,6 +1,7 @@
 #include "gui/variable_editor.h"
 
 #include "gui/main_window.h"
+#include "gui/multi_line_delegate.h"
 #include "gui/project_tab.h"
 #include "gui_fixture.h"
 
@@ -10,9 +11,12 @@
 #include <QImage>
 #include <QLayout>
 #include <QListWidget>
+#include <QShortcut>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -60,6 +64,14 @@ protected:
             editor->add_row(name, value);
     }
     QPushButton* button(const char* name) { return editor->findChild<QPushButton*>(name); }
+    // Opens the value cell of `row` for editing and returns its editor.
+    QPlainTextEdit* open_value_editor(int row) {
+        table->editItem(table->item(row, 1));
+        for (QPlainTextEdit* edit : table->findChildren<QPlainTextEdit*>("multi_line_editor"))
+            if (!edit->isHidden())
+                return edit;
+        return nullptr;
+    }
     QString status() { return window->statusBar()->currentMessage(); }
 
     std::unique_ptr<MainWindow> window;
@@ -236,8 +248,12 @@ TEST_F(VariableEditorTest, SaveStoresTheMapAndCarriesChangesToEveryProject) {
     tab->project_list()->setCurrentRow(1);
     QString status_while_box;
     dialogs->on_show = [&](const ShownMessage&) { status_while_box = status(); };
+    // B goes from p2 too, so the editor asks first; the answer carries the changes over.
+    dialogs->choice_answers = {1};
     QTest::mouseClick(button("save_button"), Qt::LeftButton);
 
+    ASSERT_EQ(dialogs->choices.size(), 1u);
+    EXPECT_EQ(dialogs->choices[0].text, "保存后，以下变量将同步到其他项目，并覆盖或删除这些项目中不同的值：\nB: 1 个项目");
     EXPECT_EQ(dialogs->shown,
               std::vector<ShownMessage>({information_box("成功", "变量保存成功并已自动同步到所有项目")}));
     EXPECT_NE(status_while_box, "变量保存成功");
@@ -254,6 +270,7 @@ TEST_F(VariableEditorTest, SaveStoresTheMapAndCarriesChangesToEveryProject) {
 TEST_F(VariableEditorTest, ClearedValueRemovesTheVariableEverywhere) {
     load(0);
     table->item(1, 1)->setText("");
+    dialogs->choice_answers = {1};
     editor->save_variables();
     EXPECT_EQ(read_projects_file()["p1"]["variables"], map_of({{"A", "1"}}));
     EXPECT_EQ(read_projects_file()["p2"]["variables"], map_of({{"X", "9"}}));
@@ -397,4 +414,99 @@ TEST_F(VariableEditorTest, ImportWorksWithoutAProjectButSaveRefuses) {
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1], warning_box("警告", "请先选择一个项目"));
     EXPECT_EQ(rows_of(table), Rows({{"A", "1"}}));
+}
+
+TEST_F(VariableEditorTest, ValueCellsEditOnSeveralLines) {
+    window->findChild<QTabWidget*>()->setCurrentWidget(tab);
+    load(0);
+    const struct {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } breaks[] = {
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier},
+        {"Shift with the keypad's Enter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier},
+    };
+    const struct {
+        const char* label;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } ends[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& line_break : breaks)
+        for (const auto& end : ends) {
+            SCOPED_TRACE(std::string(line_break.label) + ", ended with " + end.label);
+            table->setCurrentCell(0, 1);
+            QPlainTextEdit* edit = open_value_editor(0);
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, "first");
+            QTest::keyClick(edit, line_break.key, line_break.modifiers);
+            QTest::keyClicks(edit, "second");
+            QTest::keyClick(edit, end.key, end.modifiers);
+            EXPECT_TRUE(edit->isHidden());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
+        }
+
+    // Escape drops the edit; the name column keeps its one-line editor.
+    QPlainTextEdit* edit = open_value_editor(0);
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table->item(0, 1)->text(), "first\nsecond");
+    EXPECT_EQ(dynamic_cast<MultiLineDelegate*>(table->itemDelegateForColumn(0)), nullptr);
+
+    // A row is as high as its lines; the saved map keeps the line break.
+    EXPECT_EQ(table->verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    QApplication::processEvents();
+    EXPECT_GT(table->rowHeight(0), table->rowHeight(1));
+    QTest::mouseClick(button("save_button"), Qt::LeftButton);
+    EXPECT_EQ(read_projects_file()["p1"]["variables"]["A"], "first\nsecond");
+}
+
+TEST_F(VariableEditorTest, PastedQuotedCellsKeepTheirLineBreaks) {
+    window->findChild<QTabWidget*>()->setCurrentWidget(tab);
+    load(0);
+    // As a spreadsheet copies two rows whose second cells hold line breaks, one with quotation marks.
+    QApplication::clipboard()->setText("地址\t\"北京市\n朝阳区 1 号\"\r\n备注\t\"他说\"\"好\"\"\n就这样\"\r\nB\t3\r\n");
+    QTest::mouseClick(button("paste_button"), Qt::LeftButton);
+    EXPECT_EQ(rows_of(table), (Rows{{"A", "1"}, {"B", "3"}, {"地址", "北京市\n朝阳区 1 号"}, {"备注", "他说\"好\"\n就这样"}}));
+    EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box("成功", "成功导入 3 个变量")}));
+    QApplication::processEvents();
+    EXPECT_GT(table->rowHeight(2), table->rowHeight(0));
+}
+
+TEST_F(VariableEditorTest, ButtonsAreReachableFromTheKeyboard) {
+    load(0);
+    table->setFocus();
+    table->setCurrentCell(1, 1);
+    // Tab on the last cell leaves the table for the first button; on another cell it moves within the table.
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), button("add_button"));
+    table->setFocus();
+    table->setCurrentCell(0, 1);
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), table);
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(table->currentColumn(), 0);
+    // Every button takes the focus.
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0) << b->text().toStdString();
+
+    // Ctrl+S anywhere in the editor saves, as the button's tooltip says.
+    const QList<QShortcut*> shortcuts = editor->findChildren<QShortcut*>();
+    ASSERT_EQ(shortcuts.size(), 1);
+    EXPECT_EQ(shortcuts[0]->key(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(shortcuts[0]->context(), Qt::WidgetWithChildrenShortcut);
+    table->item(1, 1)->setText("22");
+    // B differs in p2, so the save asks first; this project alone is saved.
+    dialogs->choice_answers = {0};
+    emit shortcuts[0]->activated();
+    EXPECT_EQ(read_projects_file()["p1"]["variables"], map_of({{"A", "1"}, {"B", "22"}}));
+    EXPECT_NE(button("save_button")->toolTip().indexOf("Ctrl+S"), -1);
 }

@@ -136,7 +136,10 @@ TEST_F(WindowLookTest, EveryControlReadsAtTheMinimumSize) {
             if (!button->isVisible() || button->text().isEmpty())
                 continue;
             SCOPED_TRACE(button->text().toStdString());
-            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+            // The text as shown: a mnemonic's "&" is drawn as an underline, "&&" as one "&".
+            QString shown = button->text();
+            shown.replace("&&", QChar(0x1)).remove('&').replace(QChar(0x1), "&");
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(shown));
             EXPECT_GE(button->height(), button->fontMetrics().height());
         }
         for (QAbstractScrollArea* view : window->findChildren<QAbstractScrollArea*>()) {

@@ -119,7 +119,7 @@ TEST(WindowSmoke, TemplateCheckOpensItsReportAndWritesNothing) {
     xcb_window_t report = 0;
     for (int y = 363; y < 480 && report == 0; y += 14) {
         usleep(300 * 1000);
-        watcher.click(window, 244, y);
+        watcher.click(window, 284, y);
         report = watcher.wait_for_window("模板检查 - 合同.docx", y == 363 ? 20 : 1, still_running, pid);
     }
     EXPECT_NE(report, 0u) << "no report dialog; stderr:\n" << read_text(io / "stderr");

@@ -2,9 +2,12 @@
 // template list, PDF copies after a single run, and the progress bar during a batch.
 #include "docx/docx_fixture.h"
 #include "gui/generate_tab.h"
+#include "gui/import_preview_dialog.h"
 #include "gui/main_window.h"
+#include "gui/project_tab.h"
 #include "gui/qt_translation.h"
 #include "gui/template_tab.h"
+#include "gui/variable_editor.h"
 #include "gui_fixture.h"
 #include "virtual_display.h"
 
@@ -18,7 +21,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -67,11 +72,25 @@ private:
         QAbstractButton* choice = box->button(QMessageBox::Ok);
         if (box->button(QMessageBox::Yes))
             choice = box->button(shown.title == "完成" || shown.title == "成功" ? QMessageBox::No : QMessageBox::Yes);
-        QTest::mouseClick(choice, Qt::LeftButton);
+        if (choice)
+            QTest::mouseClick(choice, Qt::LeftButton);
+        else // a box with buttons of its own: Enter, as a user in a hurry would
+            QTest::keyClick(box, Qt::Key_Return);
     }
 
     QTimer timer_;
     QPointer<QMessageBox> last_;
+};
+
+// The real dialogs, except that the file choosers answer with a fixed path.
+class FixedFileDialogs : public QtDialogSeam {
+public:
+    explicit FixedFileDialogs(QString path) : path_(std::move(path)) {}
+    QString open_file_name(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
+    QString save_file_name(QWidget*, const QString&, const QString&, const QString&) override { return path_; }
+
+private:
+    QString path_;
 };
 
 // Prepends a folder to PATH for the lifetime of the object.
@@ -92,9 +111,9 @@ private:
 
 class WindowXvfbTest : public GuiTest {
 protected:
-    // The window as the program opens it, with the real dialogs.
-    MainWindow& open_window() {
-        window = std::make_unique<MainWindow>(make_generator());
+    // The window as the program opens it, with the real dialogs (or the ones given).
+    MainWindow& open_window(std::shared_ptr<DialogSeam> seam = nullptr) {
+        window = std::make_unique<MainWindow>(make_generator(), std::move(seam));
         window->setWindowTitle("Quorvane");
         window->resize(900, 700);
         window->show();
@@ -215,6 +234,58 @@ TEST_F(WindowXvfbTest, ProgressBarShowsDuringALongBatch) {
     ASSERT_EQ(boxes.seen.size(), 3u);
     EXPECT_EQ(boxes.seen[2].title, "完成");
     EXPECT_EQ(tab->log_text()->toPlainText().split('\n').last(), "批量生成完成！成功: 12, 失败: 0");
+}
+
+TEST_F(WindowXvfbTest, SavingOneProjectsVariablesKeepsTheOthersValues) {
+    write_projects({{"p1", "项目一", ordered_json({{"{甲方}", "甲公司"}})},
+                    {"p2", "项目二", ordered_json({{"{甲方}", "乙公司"}})}});
+    MainWindow& main = open_window();
+    main.tabs()->setCurrentWidget(main.project_tab());
+    ProjectTab* tab = main.project_tab();
+    QListWidget* list = tab->project_list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(0)).center());
+    QTableWidget* table = tab->variable_editor()->variable_table();
+    ASSERT_EQ(table->rowCount(), 1);
+    table->item(0, 1)->setText("甲公司（新）");
+    QTest::mouseClick(tab->variable_editor()->findChild<QPushButton*>("save_button"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.seen.size() == 2 && !QApplication::activeModalWidget(); }, 10000));
+
+    EXPECT_EQ(boxes.seen[0].title, "同步变量");
+    EXPECT_EQ(boxes.seen[0].text, "保存后，以下变量将同步到其他项目，并覆盖或删除这些项目中不同的值：\n{甲方}: 1 个项目");
+    EXPECT_EQ(boxes.seen[0].buttons, QStringList({"仅保存本项目", "同步到所有项目", "取消"}));
+    EXPECT_EQ(boxes.seen[1].title, "成功");
+    EXPECT_EQ(boxes.seen[1].text, "变量已保存（仅本项目）");
+    const ordered_json file = read_projects_file();
+    EXPECT_EQ(file["p1"]["variables"]["{甲方}"], "甲公司（新）");
+    EXPECT_EQ(file["p2"]["variables"]["{甲方}"], "乙公司");
+}
+
+TEST_F(WindowXvfbTest, ImportPreviewThenImport) {
+    write_projects({{"p1", "项目一", ordered_json({{"金额", "1"}})}});
+    write_text(dir / "in.csv", "项目编号,项目名称,金额\np1,,2\np2,项目二,3\n");
+    MainWindow& main = open_window(std::make_shared<FixedFileDialogs>(QString::fromStdString((dir / "in.csv").string())));
+    main.tabs()->setCurrentWidget(main.project_tab());
+    ProjectTab* tab = main.project_tab();
+    QString summary;
+    QTimer preview_answer;
+    preview_answer.setInterval(30);
+    QObject::connect(&preview_answer, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<ImportPreviewDialog*>(QApplication::activeModalWidget());
+        if (!preview || !preview->isVisible() || !summary.isEmpty())
+            return;
+        summary = preview->summary_label()->text();
+        QTest::mouseClick(preview->yes_button(), Qt::LeftButton);
+    });
+    preview_answer.start();
+    QTest::mouseClick(tab->import_sheet_button(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.seen.size() == 1 && !QApplication::activeModalWidget(); }, 10000));
+
+    EXPECT_EQ(summary, "将新增 1 个项目，更新 1 个项目（1 个变量值有变化），0 行被跳过");
+    EXPECT_EQ(boxes.seen[0].text, "导入完成：新增 1 个项目，更新 1 个项目");
+    const ordered_json file = read_projects_file();
+    EXPECT_EQ(file["p1"]["variables"]["金额"], "2");
+    EXPECT_EQ(file["p2"]["variables"]["金额"], "3");
+    EXPECT_EQ(item_texts(tab->project_list()), QStringList({"项目一", "项目二"}));
 }
 
 int main(int argc, char** argv) {

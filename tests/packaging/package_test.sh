@@ -2,7 +2,7 @@
 # Builds the package, unpacks it into a temporary root and runs the unpacked program in console mode with HOME and
 # XDG_DATA_HOME in a temporary folder: the per-user folder is seeded, a project added there survives a restart,
 # and nothing is written into the unpacked share folder. quorvane-tool, its manual page and its bash completion are
-# in the package; the tool reads that per-user folder without changing it.
+# in the package, in English and Chinese; the tool reads that per-user folder without changing it.
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
@@ -18,7 +18,8 @@ fi
 dpkg-deb -x "$deb" "$work/unpacked"
 for f in usr/bin/quorvane usr/share/quorvane/config.json usr/share/quorvane/projects.json \
          usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg \
-         usr/bin/quorvane-tool usr/share/man/man1/quorvane-tool.1.gz \
+         usr/bin/quorvane-tool usr/share/man/man1/quorvane-tool.1.gz usr/share/man/man1/quorvane.1.gz \
+         usr/share/man/zh_CN/man1/quorvane.1.gz usr/share/man/zh_CN/man1/quorvane-tool.1.gz \
          usr/share/bash-completion/completions/quorvane-tool; do
     [ -e "$work/unpacked/$f" ] || fail "package lacks $f"
 done
@@ -54,6 +55,9 @@ out=$(cd "$work/cwd" && env HOME="$work/home2" XDG_DATA_HOME="$work/xdg2" "$work
 [ ! -e "$work/xdg2" ] && [ ! -e "$work/home2" ] || fail "quorvane-tool created a data folder"
 page=$(MANPATH="$work/unpacked/usr/share/man" MANWIDTH=80 man quorvane-tool 2>&1) || fail "man quorvane-tool failed: $page"
 echo "$page" | grep -q "quorvane-tool - list projects and templates" || fail "manual page not shown: $page"
+page=$(MANPATH="$work/unpacked/usr/share/man" MANWIDTH=80 man -L zh_CN quorvane-tool 2>&1) ||
+    fail "man -L zh_CN quorvane-tool failed: $page"
+echo "$page" | grep -q "quorvane-tool - 列出项目和模板" || fail "Chinese manual page not shown: $page"
 
 share_after=$(cd "$work/unpacked/usr/share/quorvane" && find . -type f -exec md5sum {} + | sort)
 [ "$share_before" = "$share_after" ] || fail "shipped data folder changed"

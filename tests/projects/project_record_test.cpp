@@ -1,5 +1,7 @@
 #include "projects/project_record.h"
 
+#include "common/json_store.h"
+
 #include <gtest/gtest.h>
 
 using nlohmann::ordered_json;
@@ -42,6 +44,60 @@ TEST(ProjectRecord, VariablesAreReadAsAMapWhateverTheRecordHolds) {
         projects::variables_for_update(record)["k"] = "v";
         EXPECT_EQ(record.dump(), c.after_update);
     }
+}
+
+TEST(ProjectRecord, AnEditKeepsIdTimeAndKeyPlaces) {
+    struct Case {
+        const char* label;
+        const char* record;
+        const char* variables;
+        const char* after;
+    } cases[] = {
+        {"whole record",
+         R"({"id":"P","name":"a","description":"b","manager":"c","create_time":"t","variables":{"x":"1"}})",
+         R"({"y":"2"})",
+         R"({"id":"P","name":"新","description":"d","manager":"m","create_time":"t","variables":{"y":"2"}})"},
+        {"variables first", R"({"variables":[1],"id":"P"})", R"({"y":"2"})",
+         R"({"variables":{"y":"2"},"id":"P","name":"新","description":"d","manager":"m"})"},
+        {"edit not a map", R"({"id":"P","variables":{"x":"1"}})", "[1]",
+         R"({"id":"P","variables":{},"name":"新","description":"d","manager":"m"})"},
+        {"record not an object", "3", "{}", R"({"name":"新","description":"d","manager":"m","variables":{}})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ordered_json record = ordered_json::parse(c.record);
+        projects::update_project_record(record, "新", "d", "m", ordered_json::parse(c.variables));
+        EXPECT_EQ(record.dump(), c.after);
+    }
+}
+
+TEST(ProjectRecord, TableIsStoredInItsLayout) {
+    ordered_json table = ordered_json::object();
+    ordered_json vars = ordered_json::object();
+    vars["{名称}"] = "值\"\\\x01\n";
+    table["P1"] = projects::make_project_record("P1", "项目一", "a\nb", "", "2026-01-02 03:04:05", vars);
+    table["P2"] = projects::make_project_record("P2", "two", "", "m", "2026-01-02 03:04:06", ordered_json::object());
+    EXPECT_EQ(jsonstore::dump_store_json(table, 2), "{\n"
+                                                    "  \"P1\": {\n"
+                                                    "    \"id\": \"P1\",\n"
+                                                    "    \"name\": \"项目一\",\n"
+                                                    "    \"description\": \"a\\nb\",\n"
+                                                    "    \"manager\": \"\",\n"
+                                                    "    \"create_time\": \"2026-01-02 03:04:05\",\n"
+                                                    "    \"variables\": {\n"
+                                                    "      \"{名称}\": \"值\\\"\\\\\\u0001\\n\"\n"
+                                                    "    }\n"
+                                                    "  },\n"
+                                                    "  \"P2\": {\n"
+                                                    "    \"id\": \"P2\",\n"
+                                                    "    \"name\": \"two\",\n"
+                                                    "    \"description\": \"\",\n"
+                                                    "    \"manager\": \"m\",\n"
+                                                    "    \"create_time\": \"2026-01-02 03:04:06\",\n"
+                                                    "    \"variables\": {}\n"
+                                                    "  }\n"
+                                                    "}");
+    EXPECT_EQ(jsonstore::dump_store_json(ordered_json::object(), 2), "{}");
 }
 
 TEST(ProjectRecord, ValueTextIsAStringAsItselfAndAnythingElseAsJson) {

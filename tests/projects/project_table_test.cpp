@@ -49,7 +49,7 @@ TEST(ProjectTable, ConvertsToAndFromJson) {
 TEST(ProjectTable, LoadingKeepsFileOrderAndTheLaterValueOfARepeatedId) {
     testing_support::TempDir dir;
     testing_support::write_text(dir / "projects.json", R"({"b":{"v":1},"a":[1,{"k":2}],"b":{"v":2},"c":null})");
-    const projects::StoreLoad loaded = projects::load_json_object_file(dir / "projects.json");
+    const jsonstore::StoreLoad loaded = jsonstore::load_json_object_file(dir / "projects.json");
     ASSERT_FALSE(loaded.unusable());
     EXPECT_EQ(loaded.value.dump(), R"({"b":{"v":2},"a":[1,{"k":2}],"c":null})");
     EXPECT_EQ(loaded.value, ordered_json::parse(R"({"b":{"v":1},"a":[1,{"k":2}],"b":{"v":2},"c":null})"));

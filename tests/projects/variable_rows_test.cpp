@@ -31,6 +31,30 @@ TEST(VariableRows, PastedTextGivesTrimmedRows) {
     }
 }
 
+TEST(VariableRows, QuotedCellsKeepTheirLineBreaks) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<projects::VariableRow> rows;
+    };
+    const Case cases[] = {
+        {"value over two lines, as a spreadsheet copies it", "地址\t\"北京市\n朝阳区\"\r\n电话\t123\r\n",
+         {{"地址", "北京市\n朝阳区"}, {"电话", "123"}}},
+        {"doubled quotes inside become one", "a\t\"说\"\"好\"\"\n吧\"\nb\t2", {{"a", "说\"好\"\n吧"}, {"b", "2"}}},
+        {"carriage return inside the cell dropped before its line feed", "a\t\"1\r\n2\"\r\nb\t3",
+         {{"a", "1\n2"}, {"b", "3"}}},
+        {"quoted name and a third column", "\"名\n称\"\t\"x\ny\"\tz", {{"名\n称", "x\ny\tz"}}},
+        {"blank lines inside the cell stay, the ends are trimmed", "a\t\"\n1\n\n2\n\"", {{"a", "1\n\n2"}}},
+        {"quotes on one line are text", "a\t\"1\"\nb\t\"x\"\"y\"", {{"a", "\"1\""}, {"b", "\"x\"\"y\""}}},
+        {"a quote that does not close the cell is text", "a\t\"1\n2\"x\nb\t3", {{"a", "\"1"}, {"b", "3"}}},
+        {"a quote never closed is text", "a\t\"1\nb\t2", {{"a", "\"1"}, {"b", "2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(projects::parse_pasted_rows(c.text), c.rows);
+    }
+}
+
 TEST(VariableRows, TableRowsGiveTheSavedMap) {
     struct Case {
         const char* label;

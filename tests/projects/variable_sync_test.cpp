@@ -53,3 +53,46 @@ TEST(VariableSync, ComputesChangedInNewOrderAndDeletedSet) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VariableSync, OverwritesListWhatPropagationWouldChangeElsewhere) {
+    const struct {
+        const char* label;
+        const char* table;
+        const char* new_map; // for project "A"
+        std::vector<std::pair<std::string, std::size_t>> expected;
+    } cases[] = {
+        {"a changed value that others hold differently",
+         R"({"A":{"variables":{"X":"1"}},"B":{"variables":{"X":"2"}},"C":{"variables":{"X":"3"}}})", R"({"X":"9"})",
+         {{"X", 2}}},
+        {"a changed value that one already holds counts only the other",
+         R"({"A":{"variables":{"X":"1"}},"B":{"variables":{"X":"9"}},"C":{"variables":{"X":"3"}}})", R"({"X":"9"})",
+         {{"X", 1}}},
+        {"a removed name counts every project that holds it",
+         R"({"A":{"variables":{"X":"1","Y":"2"}},"B":{"variables":{"Y":"2"}},"C":{}})", R"({"X":"1"})",
+         {{"Y", 1}}},
+        {"a rename removes the old name where others hold it",
+         R"({"A":{"variables":{"X":"1"}},"B":{"variables":{"X":"1"}}})", R"({"X2":"1"})", {{"X", 1}}},
+        {"only new names that others lack: nothing",
+         R"({"A":{"variables":{"X":"1"}},"B":{"variables":{"X":"1"}}})", R"({"X":"1","N":"new"})", {}},
+        {"values others already hold: nothing",
+         R"({"A":{"variables":{"X":"1"}},"B":{"variables":{"X":"2"}}})", R"({"X":"2"})", {}},
+        {"a single project: nothing", R"({"A":{"variables":{"X":"1"}}})", R"({})", {}},
+        {"changed names in the new map's order, then removed ones in the old map's order",
+         R"({"A":{"variables":{"R2":"a","X":"1","R1":"b","Y":"1"}},"B":{"variables":{"R1":"b","R2":"a","X":"0","Y":"0"}}})",
+         R"({"Y":"5","X":"5"})", {{"Y", 1}, {"X", 1}, {"R2", 1}, {"R1", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ordered_json table = table_of(c.table);
+        const auto overwrites =
+            projects::propagation_overwrites(table, "A", table["A"]["variables"], ordered_json::parse(c.new_map));
+        std::vector<std::pair<std::string, std::size_t>> got;
+        for (const auto& o : overwrites)
+            got.emplace_back(o.name, o.projects);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+} // namespace

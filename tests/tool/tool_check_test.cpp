@@ -37,6 +37,8 @@ TEST(ToolCheck, ReportsWhatWouldStayUnfilled) {
                         "Primary (Odd-Page) Footer content\t主页脚 P1-FOOT\t0\t0\t0\t0\t0\t未出现\n"
                         "\n不会被替换的位置:\n"
                         "首页页眉\tFirst page\tword/headerrH2.xml\t首页 First page\n"
+                        "其中 1 处（First page）在打开设置“同时填写首页/偶数页页眉页脚、文本框、脚注和尾注、嵌套表格”"
+                        "后会被填写（config.json 中的 \"extended_fill\": true）\n"
                         "\n疑似未填写的占位符:\n"
                         "正文\t{{客户}}\t甲方: 第一页 P1-BODY，客户: {{客户}}\n"
                         "\n找到 2/4 个变量, 1 处不会被替换的位置, 1 处疑似未填写的占位符\n");
@@ -47,7 +49,8 @@ TEST(ToolCheck, ReportsWhatWouldStayUnfilled) {
     std::vector<std::string> keys;
     for (auto it = report.begin(); it != report.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"project", "template", "variables", "not_visited", "leftovers"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"project", "template", "variables", "not_visited", "leftovers",
+                                              "justified_breaks"}));
     EXPECT_EQ(report["project"], "P1");
     EXPECT_EQ(report["template"], "检查.docx");
     ASSERT_EQ(report["variables"].size(), 4u);
@@ -60,11 +63,38 @@ TEST(ToolCheck, ReportsWhatWouldStayUnfilled) {
                                                     {"total", 1}}));
     EXPECT_EQ(report["variables"][2]["total"], 0);
     EXPECT_EQ(report["not_visited"], ordered_json::parse(R"([{"name": "First page", "place": "first_header",
-        "part": "word/headerrH2.xml", "context": "首页 First page"}])"));
+        "part": "word/headerrH2.xml", "context": "首页 First page", "extended_fill": true}])"));
     EXPECT_EQ(report["leftovers"], ordered_json::parse(R"([{"text": "{{客户}}", "place": "body",
         "context": "甲方: 第一页 P1-BODY，客户: {{客户}}"}])"));
     EXPECT_EQ(snapshot(d.data), before);
     EXPECT_FALSE(fs::exists(d.out));
+}
+
+TEST(ToolCheck, WiderFillSettingIsReadFromTheSettingsFile) {
+    ToolData d;
+    write_check_template(d.data / "templates" / "检查.docx");
+    auto config = ordered_json::parse(read_text(d.data / "config.json"));
+    config["extended_fill"] = true;
+    write_text(d.data / "config.json", config.dump(4));
+    const auto before = snapshot(d.data);
+
+    const SplitRunResult text = d.run({"-d", d.data.string(), "check", "P1", "检查.docx"});
+    EXPECT_EQ(text.exit_code, 3);
+    EXPECT_EQ(text.out, "变量名\t值\t正文\t表格\t页眉\t页脚\t合计\n"
+                        "Page 1\t第一页 P1-BODY\t1\t0\t0\t0\t1\n"
+                        "Section 1\t页眉一 P1-HEAD\t0\t0\t1\t0\t1\n"
+                        "First page\t首页 P1-FIRST\t0\t0\t1\t0\t1\n"
+                        "Primary (Odd-Page) Footer content\t主页脚 P1-FOOT\t0\t0\t0\t0\t0\t未出现\n"
+                        "\n不会被替换的位置:\n无\n"
+                        "\n疑似未填写的占位符:\n"
+                        "正文\t{{客户}}\t甲方: 第一页 P1-BODY，客户: {{客户}}\n"
+                        "\n找到 3/4 个变量, 0 处不会被替换的位置, 1 处疑似未填写的占位符\n");
+
+    const SplitRunResult made = d.run({"-d", d.data.string(), "generate", "P1", "检查.docx"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const std::string path = made.out.substr(0, made.out.size() - 1);
+    EXPECT_NE(fixture::read_entry(path, "word/headerrH2.xml").find("首页 首页 P1-FIRST"), std::string::npos);
+    EXPECT_EQ(snapshot(d.data), before);
 }
 
 TEST(ToolCheck, NothingFoundExitsWithZero) {

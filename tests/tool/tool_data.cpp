@@ -24,7 +24,7 @@ ToolData::ToolData() : data(root / "data"), out(root / "out") {
     write_text(data / "templates" / "坏.docx", "PK\x03\x04 this is no zip archive");
     write_text(
         data / "config.json",
-        projects::dump_store_json({{"save_path", out.string()}, {"template_dir", (data / "templates").string()}}, 4));
+        jsonstore::dump_store_json({{"save_path", out.string()}, {"template_dir", (data / "templates").string()}}, 4));
     ordered_json projects = ordered_json::object();
     const char* names[] = {"项目一", "项目二", "项目/三"};
     for (int n = 1; n <= 3; ++n) {
@@ -36,7 +36,7 @@ ToolData::ToolData() : data(root / "data"), out(root / "out") {
     }
     projects["旧.docx"] =
         projects::make_project_record("旧.docx", "旧项目", "", "", "2026-12-01 09:00:00", ordered_json::object());
-    write_text(data / "projects.json", projects::dump_store_json(projects, 2));
+    write_text(data / "projects.json", jsonstore::dump_store_json(projects, 2));
 }
 
 SplitRunResult ToolData::run(const std::vector<std::string>& args, const std::vector<std::string>& env) const {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <iterator>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -85,8 +86,19 @@ TEST(ToolGenerate, FailuresGoToStandardErrorAndTheRunGoesOn) {
     EXPECT_EQ(read_text(paths[0]), read_text(d.data / "templates" / "坏.docx"));
     EXPECT_EQ(fs::path(paths[1]).parent_path(), d.out / "旧项目");
     EXPECT_EQ(fs::path(paths[2]).parent_path(), d.out / "项目一");
+    // Besides the failure, stderr holds only the warnings of the documents made: the copies say they are copies.
+    std::string failures;
+    std::size_t copied = 0;
+    for (const std::string& line : lines_of(run.err)) {
+        if (line.find(": ⚠ ") == std::string::npos)
+            failures += line + "\n";
+        else
+            copied += line == "quorvane-tool: " + paths[0] + ": ⚠ 项目没有变量，已原样复制模板" ||
+                      line == "quorvane-tool: " + paths[1] + ": ⚠ 项目没有变量，已原样复制模板";
+    }
+    EXPECT_EQ(copied, 2u) << run.err;
     EXPECT_TRUE(
-        std::regex_match(run.err, std::regex("quorvane-tool: 项目 'P1'，模板 '坏\\.docx': 生成文档失败: [^\n]+\n")))
+        std::regex_match(failures, std::regex("quorvane-tool: 项目 'P1'，模板 '坏\\.docx': 生成文档失败: [^\n]+\n")))
         << run.err;
 }
 
@@ -103,7 +115,16 @@ TEST(ToolGenerate, JsonLinesParseInProjectMajorOrder) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         const ordered_json line = ordered_json::parse(lines[i]);
-        ASSERT_EQ(line.size(), 4u);
+        // A document that still holds something unfilled says what, last; a copied template always does.
+        const bool copied = line["project"] == "旧.docx";
+        ASSERT_EQ(line.size(), line.contains("warnings") ? 5u : 4u);
+        if (copied)
+            EXPECT_EQ(line["warnings"], ordered_json::array({"项目没有变量，已原样复制模板"}));
+        if (line.contains("warnings")) {
+            EXPECT_EQ(std::prev(line.end()).key(), "warnings");
+            for (const auto& warning : line["warnings"])
+                EXPECT_TRUE(warning.is_string());
+        }
         auto key = line.begin();
         EXPECT_EQ(key.key(), "project");
         EXPECT_EQ(line["project"], projects[i / names.size()]);

@@ -71,7 +71,7 @@ std::string list_json(const ToolData& d) {
                 (d.data / "templates" / name).string() + "\"}";
         first = false;
     }
-    return json + "]}\n";
+    return json + R"(],"output_name_rule":"{模板名}_{日期}_{时间}"})" + "\n";
 }
 
 TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
@@ -92,7 +92,7 @@ TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
                    {"help despite a missing data folder", {"-d", "nowhere", "list", "-h"}, 0, list_help, ""},
                    {"--version", {"--version"}, 0, tool::version_text(), ""},
                    {"-V", {"-V"}, 0, tool::version_text(), ""},
-                   {"no command", {}, 1, "", usage_error("缺少命令 (list、check、generate)")},
+                   {"no command", {}, 1, "", usage_error("缺少命令 (list、check、generate、tidy、export、import)")},
                    {"unknown command", {"make"}, 1, "", usage_error("未知命令 'make'")},
                    {"unknown long option", {"list", "--bogus"}, 1, "", usage_error("未知选项 --bogus")},
                    {"unknown short option", {"-x", "list"}, 1, "", usage_error("未知选项 -x")},
@@ -133,6 +133,14 @@ TEST(ToolCommandLine, HelpVersionAndUsageErrors) {
                     "",
                     usage_error("命令 check 只接受项目编号和模板名称，多出参数 '附录.docx'")},
                    {"--pdf for list", {"list", "--pdf"}, 1, "", usage_error("选项 --pdf 不适用于命令 list")},
+                   {"tidy's help", {"tidy", "--help"}, 0, tool::help_text(tool::Command::Tidy), ""},
+                   {"tidy without a template", {"tidy"}, 1, "", usage_error("命令 tidy 需要模板名称")},
+                   {"tidy with two templates",
+                    {"tidy", "合同.docx", "附录.docx"},
+                    1,
+                    "",
+                    usage_error("命令 tidy 只接受一个模板名称，多出参数 '附录.docx'")},
+                   {"--pdf for tidy", {"tidy", "--pdf", "合同.docx"}, 1, "", usage_error("选项 --pdf 不适用于命令 tidy")},
                    {"--template for check",
                     {"check", "-t", "x", "P1", "y"},
                     1,
@@ -206,7 +214,7 @@ TEST(ToolCommandLine, EmptyDataFolderListsNothingAndCreatesNothing) {
         std::string err;
     } cases[] = {
         {{"list"}, 0, "项目编号\t名称\t变量数\n\n模板名称\t路径\n", ""},
-        {{"list", "--json"}, 0, "{\"projects\":[],\"templates\":[]}\n", ""},
+        {{"list", "--json"}, 0, "{\"projects\":[],\"templates\":[],\"output_name_rule\":\"{模板名}_{日期}_{时间}\"}\n", ""},
         {{"generate", "--all-projects", "--all-templates"}, 1, "", setup_error("没有任何项目")},
         {{"generate", "P1", "a.docx"}, 1, "", setup_error("项目编号 'P1' 不存在")},
     };

@@ -5,7 +5,7 @@
 #include "common/process.h"
 #include "common/system_error_text.h"
 #include "common/windows_text.h"
-#include "projects/json_store.h"
+#include "common/json_store.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -174,13 +174,13 @@ TEST(WindowsText, StoresUseCrlfAndReadBackEitherEnding) {
     nlohmann::ordered_json config;
     config["save_path"] = "C:\\Users\\张三\\文档\\输出";
     config["template_dir"] = "D:\\模板";
-    const std::string text = projects::dump_store_json(config, 4);
+    const std::string text = jsonstore::dump_store_json(config, 4);
     EXPECT_EQ(text, "{\r\n    \"save_path\": \"C:\\\\Users\\\\张三\\\\文档\\\\输出\",\r\n"
                     "    \"template_dir\": \"D:\\\\模板\"\r\n}");
     TempDir dir;
     for (const std::string& stored : {text, std::string("{\n    \"save_path\": \"C:\\\\x\"\n}")}) {
         fileutil::write_file_atomically(dir / "config.json", stored);
-        const projects::StoreLoad loaded = projects::load_json_object_file(dir / "config.json");
+        const jsonstore::StoreLoad loaded = jsonstore::load_json_object_file(dir / "config.json");
         ASSERT_FALSE(loaded.unusable());
         EXPECT_EQ(loaded.value.dump(), nlohmann::ordered_json::parse(stored).dump());
     }

@@ -1,14 +1,14 @@
-#include "projects/json_store.h"
+#include "common/json_store.h"
 
+#include "common/json_error_text.h"
 #include "common/system_error_text.h"
-#include "projects/json_error_text.h"
 
 #include <ostream>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-namespace projects {
+namespace jsonstore {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -139,7 +139,7 @@ std::string dump_store_json(const ordered_json& value, int indent) {
 }
 
 JsonStore::JsonStore(fs::path file, int indent, StoreWarnings warnings, fs::path folder, std::ostream& out,
-                     fileutil::Clock clock, bool read_only)
+                     timeutil::Clock clock, bool read_only)
     : file_(std::move(file)), indent_(indent), warnings_(std::move(warnings)), folder_(std::move(folder)), out_(&out),
       clock_(std::move(clock)), read_only_(read_only) {}
 
@@ -173,7 +173,7 @@ void JsonStore::keep_broken_file() {
         broken_ = false;
         return;
     }
-    const std::string stamp = ".broken-" + fileutil::format_local_time(clock_(), "%Y%m%d_%H%M%S");
+    const std::string stamp = ".broken-" + timeutil::format_local_time(clock_(), "%Y%m%d_%H%M%S");
     fs::path kept = file_;
     kept += stamp;
     for (int n = 1; fs::exists(kept, ec); ++n) {
@@ -187,4 +187,4 @@ void JsonStore::keep_broken_file() {
     *out_ << "提示: 无法读取的原文件已保留为: " << kept.string() << std::endl;
 }
 
-} // namespace projects
+} // namespace jsonstore

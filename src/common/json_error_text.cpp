@@ -1,8 +1,8 @@
-#include "projects/json_error_text.h"
+#include "common/json_error_text.h"
 
 #include <algorithm>
 
-namespace projects {
+namespace jsonstore {
 namespace {
 
 struct Translation {
@@ -109,4 +109,4 @@ std::string json_parse_reason(const std::string& library_message, std::string_vi
     return "JSON 格式错误，" + text_position(text, byte == 0 ? 0 : byte - 1) + ": " + problem;
 }
 
-} // namespace projects
+} // namespace jsonstore

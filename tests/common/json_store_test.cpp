@@ -1,6 +1,5 @@
-#include "projects/json_store.h"
+#include "common/json_store.h"
 
-#include "projects/project_record.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -16,35 +15,6 @@ using testing_support::TempDir;
 using testing_support::write_text;
 
 namespace {
-
-TEST(JsonStore, WritesTheStoredLayout) {
-    ordered_json table = ordered_json::object();
-    ordered_json vars = ordered_json::object();
-    vars["{名称}"] = "值\"\\\x01\n";
-    table["P1"] = projects::make_project_record("P1", "项目一", "a\nb", "", "2026-01-02 03:04:05", vars);
-    table["P2"] = projects::make_project_record("P2", "two", "", "m", "2026-01-02 03:04:06", ordered_json::object());
-    EXPECT_EQ(projects::dump_store_json(table, 2), "{\n"
-                                                   "  \"P1\": {\n"
-                                                   "    \"id\": \"P1\",\n"
-                                                   "    \"name\": \"项目一\",\n"
-                                                   "    \"description\": \"a\\nb\",\n"
-                                                   "    \"manager\": \"\",\n"
-                                                   "    \"create_time\": \"2026-01-02 03:04:05\",\n"
-                                                   "    \"variables\": {\n"
-                                                   "      \"{名称}\": \"值\\\"\\\\\\u0001\\n\"\n"
-                                                   "    }\n"
-                                                   "  },\n"
-                                                   "  \"P2\": {\n"
-                                                   "    \"id\": \"P2\",\n"
-                                                   "    \"name\": \"two\",\n"
-                                                   "    \"description\": \"\",\n"
-                                                   "    \"manager\": \"m\",\n"
-                                                   "    \"create_time\": \"2026-01-02 03:04:06\",\n"
-                                                   "    \"variables\": {}\n"
-                                                   "  }\n"
-                                                   "}");
-    EXPECT_EQ(projects::dump_store_json(ordered_json::object(), 2), "{}");
-}
 
 struct LoadCase {
     const char* label;
@@ -67,7 +37,7 @@ TEST(JsonStore, LoadRefusesWhatIsNotAnObject) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         write_text(dir / "projects.json", c.content);
-        const projects::StoreLoad loaded = projects::load_json_object_file(dir / "projects.json");
+        const jsonstore::StoreLoad loaded = jsonstore::load_json_object_file(dir / "projects.json");
         EXPECT_EQ(loaded.not_object, c.not_object);
         EXPECT_EQ(loaded.error.has_value(), c.error);
         EXPECT_TRUE(loaded.value.is_object());
@@ -76,7 +46,7 @@ TEST(JsonStore, LoadRefusesWhatIsNotAnObject) {
         }
     }
     TempDir dir;
-    EXPECT_TRUE(projects::load_json_object_file(dir / "none.json").missing);
+    EXPECT_TRUE(jsonstore::load_json_object_file(dir / "none.json").missing);
 }
 
 TEST(JsonStore, FileThatIsNoJsonIsNamedInChineseWithItsPlace) {
@@ -110,7 +80,7 @@ TEST(JsonStore, FileThatIsNoJsonIsNamedInChineseWithItsPlace) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         write_text(dir / "store.json", c.content);
-        const projects::StoreLoad loaded = projects::load_json_object_file(dir / "store.json");
+        const jsonstore::StoreLoad loaded = jsonstore::load_json_object_file(dir / "store.json");
         EXPECT_EQ(loaded.error.value_or("<no error>"), c.reason);
     }
 }
@@ -118,8 +88,8 @@ TEST(JsonStore, FileThatIsNoJsonIsNamedInChineseWithItsPlace) {
 // 2026-06-12 03:22:47 UTC; file names below are formatted in local time like the store's.
 constexpr std::time_t kNow = 1781234567;
 
-projects::JsonStore store_in(const TempDir& dir, std::ostream& out, bool read_only = false) {
-    return projects::JsonStore(
+jsonstore::JsonStore store_in(const TempDir& dir, std::ostream& out, bool read_only = false) {
+    return jsonstore::JsonStore(
         dir / "data" / "store.json", 2, {"警告: 不是对象", "警告: 读取错误: "}, dir / "data", out, [] { return kNow; },
         read_only);
 }
@@ -140,8 +110,8 @@ TEST(JsonStore, UnusableFileIsWarnedAboutAndKeptAsideBeforeTheFirstSave) {
         TempDir dir;
         write_text(dir / "data" / "store.json", c.content);
         std::ostringstream out;
-        projects::JsonStore store = store_in(dir, out);
-        const projects::StoreLoad loaded = store.load();
+        jsonstore::JsonStore store = store_in(dir, out);
+        const jsonstore::StoreLoad loaded = store.load();
         EXPECT_TRUE(loaded.unusable());
         EXPECT_EQ(out.str(), c.warning);
         EXPECT_EQ(store.problem(), (dir / "data" / "store.json").string() + ": " + c.problem);
@@ -150,7 +120,7 @@ TEST(JsonStore, UnusableFileIsWarnedAboutAndKeptAsideBeforeTheFirstSave) {
         out.str("");
         store.save(ordered_json{{"k", "值"}});
         const fs::path kept =
-            dir / "data" / ("store.json.broken-" + fileutil::format_local_time(kNow, "%Y%m%d_%H%M%S"));
+            dir / "data" / ("store.json.broken-" + timeutil::format_local_time(kNow, "%Y%m%d_%H%M%S"));
         EXPECT_EQ(read_text(kept), c.content);
         EXPECT_EQ(out.str(), "提示: 无法读取的原文件已保留为: " + kept.string() + "\n");
         EXPECT_EQ(read_text(dir / "data" / "store.json"), "{\n  \"k\": \"值\"\n}");
@@ -163,7 +133,7 @@ TEST(JsonStore, UnusableFileIsWarnedAboutAndKeptAsideBeforeTheFirstSave) {
 TEST(JsonStore, SaveCreatesTheFolderAndAFailedSaveKeepsThePreviousFile) {
     TempDir dir;
     std::ostringstream out;
-    projects::JsonStore store = store_in(dir, out);
+    jsonstore::JsonStore store = store_in(dir, out);
     EXPECT_TRUE(store.load().missing);
     EXPECT_EQ(store.problem(), "");
     store.save(ordered_json{{"a", 1}});
@@ -176,12 +146,29 @@ TEST(JsonStore, SaveCreatesTheFolderAndAFailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(out.str(), "");
 }
 
+TEST(JsonStore, AChangeThatCannotBeSavedIsUndoneInMemory) {
+    TempDir dir;
+    std::ostringstream out;
+    jsonstore::JsonStore store = store_in(dir, out);
+    ordered_json value{{"a", 1}};
+    store.change(value, [](ordered_json& v) { v["b"] = 2; });
+    EXPECT_EQ(value.dump(), R"({"a":1,"b":2})");
+    EXPECT_EQ(read_text(dir / "data" / "store.json"), "{\n  \"a\": 1,\n  \"b\": 2\n}");
+    {
+        testing_support::FileSizeLimit limit(4);
+        EXPECT_THROW(store.change(value, [](ordered_json& v) { v["a"] = std::string(100, 'x'); }),
+                     fileutil::FileError);
+    }
+    EXPECT_EQ(value.dump(), R"({"a":1,"b":2})");
+    EXPECT_EQ(read_text(dir / "data" / "store.json"), "{\n  \"a\": 1,\n  \"b\": 2\n}");
+}
+
 TEST(JsonStore, ReadOnlyStoreWritesNothing) {
     TempDir dir;
     write_text(dir / "data" / "store.json", "[1]");
     const auto before = snapshot(dir.path());
     std::ostringstream out;
-    projects::JsonStore store = store_in(dir, out, true);
+    jsonstore::JsonStore store = store_in(dir, out, true);
     store.load();
     try {
         store.save(ordered_json::object());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/clock.h"
 #include "common/file_util.h"
 
 #include <nlohmann/json.hpp>
@@ -8,8 +9,9 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 
-namespace projects {
+namespace jsonstore {
 
 // What reading a JSON store file gave: the top-level object, or a description of why it could not be used.
 struct StoreLoad {
@@ -41,7 +43,7 @@ class JsonStore {
 public:
     // A non-empty `folder` (the data folder) is created, with its missing parents, before each save.
     JsonStore(std::filesystem::path file, int indent, StoreWarnings warnings, std::filesystem::path folder,
-              std::ostream& out, fileutil::Clock clock, bool read_only = false);
+              std::ostream& out, timeutil::Clock clock, bool read_only = false);
 
     const std::filesystem::path& file() const { return file_; }
     // Reads the file; an unusable one gives an empty object and a warning on the output stream.
@@ -50,6 +52,18 @@ public:
     const std::string& problem() const { return problem_; }
     // Writes the whole value. Throws fileutil::FileError.
     void save(const nlohmann::ordered_json& value);
+    // Applies `change` to `value` and saves the result; when the save fails `value` returns to its state before and
+    // the error is thrown on.
+    template <class Change> void change(nlohmann::ordered_json& value, Change&& change) {
+        nlohmann::ordered_json previous = value;
+        std::forward<Change>(change)(value);
+        try {
+            save(value);
+        } catch (...) {
+            value = std::move(previous);
+            throw;
+        }
+    }
 
 private:
     // Renames an unusable file aside before it is first replaced.
@@ -60,10 +74,10 @@ private:
     StoreWarnings warnings_;
     std::filesystem::path folder_;
     std::ostream* out_;
-    fileutil::Clock clock_;
+    timeutil::Clock clock_;
     bool read_only_;
     bool broken_ = false;
     std::string problem_;
 };
 
-} // namespace projects
+} // namespace jsonstore
