@@ -177,7 +177,7 @@ dep_gtest() { dep googletest googletest "r$recipe" build_gtest; }
 # cross-compile without first building all of ICU for the build machine, and its whole common library is ~200
 # large files, which the two cores here would take long over; cmake/icu-uc compiles just these.
 build_icu() { cmake_dep "$root/cmake/icu-uc" "$2" -DICU_SOURCE_DIR="$1/source"; }
-dep_icu() { dep icu-uc icu "r$recipe" build_icu; }
+dep_icu() { dep icu-uc icu "r$recipe-ea" build_icu; }
 
 # qtbase: Core, Gui, Widgets, Test and the windows platform plugin; no OpenGL, network, SQL or D-Bus. Debian's
 # repack leaves out the wintab headers, so tablet events stay off.
