@@ -13,20 +13,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using testing_support::names_in;
 using testing_support::NameTakenMeanwhile;
 using testing_support::read_text;
 using testing_support::TempDir;
 using testing_support::write_text;
 
 namespace {
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(NewFile, PublishingNeverReplacesAFile) {
     TempDir dir;
