@@ -1,4 +1,5 @@
 #include "app/document_generator.h"
+#include "common/new_file.h"
 #include "common/system_error_text.h"
 
 #include <cerrno>
@@ -42,8 +43,11 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
             throw fileutil::FileError(*folder_error);
         if (!fs::is_directory(folder))
             throw fileutil::FileError(fileutil::step_failed("打开模板文件夹 " + folder.string(), ENOTDIR));
-        const std::string name = template_library::free_template_name(folder, fs::path(source).filename().string());
-        fileutil::copy_file_with_times(source, folder / name);
+        // The first free name, also when the name is taken between the choice and the copy's arrival.
+        const std::string name =
+            fileutil::copy_new_file(source, folder, fs::path(source).filename().string(), "模板文件夹")
+                .filename()
+                .string();
         templates = load_templates();
         if (cli_mode)
             out() << "模板 '" << name << "' 添加成功" << std::endl;

@@ -218,23 +218,30 @@ void write_file_atomically(const fs::path& path, const std::string& content) {
     temporary.path.clear();
 }
 
+int move_to_new_name(const fs::path& from, const fs::path& to) {
+    // A hard link fails when the name is taken, so nothing that appeared meanwhile is replaced either.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        // The file is in place; a temporary name that cannot be removed is a hidden leftover, cleaned up later.
+        ::unlink(from.c_str());
+        return 0;
+    }
+    const int err = errno;
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EXDEV && err != EMLINK && err != ENOSYS)
+        return err;
+    // File systems without hard links: rename after a check (a narrow window, but nothing better is portable).
+    if (is_taken(to))
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 void write_new_file_atomically(const fs::path& path, const std::string& content) {
     const std::string step = "写入文件 " + path.string();
     if (is_taken(path))
         throw FileError(step_failed(step, EEXIST));
     TemporaryGuard temporary;
     fill_temporary(path, content, step, temporary);
-    // A hard link fails when the name is taken, so nothing that appeared meanwhile is replaced either.
-    if (::link(temporary.path.c_str(), path.c_str()) == 0)
-        return; // the guard removes the temporary name
-    const int err = errno;
-    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EXDEV && err != EMLINK && err != ENOSYS)
+    if (int err = move_to_new_name(temporary.path, path))
         throw FileError(step_failed(step, err));
-    // File systems without hard links: rename after a check (a narrow window, but nothing better is portable).
-    if (is_taken(path))
-        throw FileError(step_failed(step, EEXIST));
-    if (::rename(temporary.path.c_str(), path.c_str()) != 0)
-        throw FileError(step_failed(step, errno));
     temporary.path.clear();
 }
 
