@@ -132,13 +132,6 @@ std::vector<std::string> sheet_names(const fs::path& file) {
     return {file.stem().string()};
 }
 
-std::string column_name(std::size_t index) {
-    std::string name;
-    for (std::size_t n = index + 1; n > 0; n = (n - 1) / 26)
-        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return name;
-}
-
 void write_sheet(const fs::path& file, const std::vector<std::vector<std::string>>& rows,
                  const WriteOptions& options) {
     const Kind kind = kind_of(file);
