@@ -39,12 +39,7 @@ public:
 };
 
 // Column letters as Excel shows them: 0 -> "A", 25 -> "Z", 26 -> "AA".
-inline std::string column_name(std::size_t index) {
-    std::string name;
-    for (std::size_t n = index + 1; n > 0; n = (n - 1) / 26)
-        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return name;
-}
+std::string column_name(std::size_t index);
 
 // How a written sheet looks: the first row is a header row and frozen; columns from `text_columns_from` on are
 // formatted as Text in an .xlsx. `sheet_name` names the sheet of an .xlsx.
