@@ -1,7 +1,7 @@
 #include "sheets/csv.h"
 
 #include "common/unicode_text.h"
-#include "sheets/sheet.h"
+#include "sheets/sheet_data.h"
 
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
