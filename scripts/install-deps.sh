@@ -7,9 +7,9 @@ packages=(cmake ninja-build g++ pkg-config qtbase5-dev qttranslations5-l10n libz
           libicu-dev libxcb1-dev)
 if [ "${1:-}" = "test" ]; then
     # python3-openpyxl and libreoffice-calc-nogui make and convert the workbooks of the sheet tests; man-db and
-    # groff-base format the manual pages in the packaging tests.
+    # groff-base format the manual pages in the packaging tests; ccache keeps compiled files between test runs.
     packages+=(googletest libgtest-dev clang libclang-rt-14-dev xvfb xauth libreoffice-writer-nogui poppler-utils lintian
-               fonts-wqy-microhei python3-openpyxl libreoffice-calc-nogui man-db groff-base)
+               fonts-wqy-microhei python3-openpyxl libreoffice-calc-nogui man-db groff-base ccache)
 fi
 
 missing=()
