@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -271,6 +273,43 @@ double seconds(const std::function<void()>& work) {
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+namespace {
+
+long kib_from_status(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+    return -1;
+}
+
+} // namespace
+
+long peak_kib(const std::function<void()>& work) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Reset the high-water mark to the current resident size, so only the run's own growth counts.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = kib_from_status("VmRSS:");
+        work();
+        const long grown = kib_from_status("VmHWM:") - before;
+        if (write(pipe_fds[1], &grown, sizeof grown) != sizeof grown)
+            _exit(1);
+        _exit(0);
+    }
+    long grown = -1;
+    close(pipe_fds[1]);
+    if (read(pipe_fds[0], &grown, sizeof grown) != sizeof grown)
+        grown = -1;
+    close(pipe_fds[0]);
+    waitpid(pid, nullptr, 0);
+    return grown;
 }
 
 } // namespace bench

@@ -38,4 +38,7 @@ double seconds(const std::function<void()>& work);
 
 double median(std::vector<double> v);
 
+// Peak resident memory added by one run of `work`, measured in a child process, in KiB; -1 when it cannot be.
+long peak_kib(const std::function<void()>& work);
+
 } // namespace bench

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -28,15 +27,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
 
 using bench::bare_minimum;
 using bench::median;
+using bench::peak_kib;
 using bench::seconds;
 using bench::Template;
 using bench::variables;
@@ -64,40 +61,6 @@ void check(const fs::path& template_path) {
     const generation::InspectionReport report = generation::inspect_template(template_path, variables(), g_extended_fill);
     if (report.found() == 0)
         throw std::runtime_error("check found nothing");
-}
-
-long kib_from_status(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    return -1;
-}
-
-// Peak resident memory added by one run of `work`, measured in a child process, in KiB.
-long peak_kib(const std::function<void()>& work) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Reset the high-water mark to the current resident size, so only the run's own growth counts.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = kib_from_status("VmRSS:");
-        work();
-        const long grown = kib_from_status("VmHWM:") - before;
-        if (write(pipe_fds[1], &grown, sizeof grown) != sizeof grown)
-            _exit(1);
-        _exit(0);
-    }
-    long grown = -1;
-    close(pipe_fds[1]);
-    if (read(pipe_fds[0], &grown, sizeof grown) != sizeof grown)
-        grown = -1;
-    close(pipe_fds[0]);
-    waitpid(pid, nullptr, 0);
-    return grown;
 }
 
 } // namespace

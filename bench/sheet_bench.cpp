@@ -11,13 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -50,44 +46,11 @@ Rows table(std::size_t rows, std::size_t columns) {
     return out;
 }
 
-long kib_from_status(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-    return -1;
-}
-
-// Peak resident memory added by one run of `work`, measured in a child process, in KiB.
-long peak_kib(const std::function<void()>& work) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = kib_from_status("VmRSS:");
-        work();
-        const long grown = kib_from_status("VmHWM:") - before;
-        if (write(pipe_fds[1], &grown, sizeof grown) != sizeof grown)
-            _exit(1);
-        _exit(0);
-    }
-    long grown = -1;
-    close(pipe_fds[1]);
-    if (read(pipe_fds[0], &grown, sizeof grown) != sizeof grown)
-        grown = -1;
-    close(pipe_fds[0]);
-    waitpid(pid, nullptr, 0);
-    return grown;
-}
-
 void report(const char* label, const fs::path& file, const std::function<void()>& work, int repetitions) {
     std::vector<double> times;
     for (int i = 0; i < repetitions; ++i)
         times.push_back(bench::seconds(work));
-    const long kib = peak_kib(work);
+    const long kib = bench::peak_kib(work);
     std::printf("%-34s %10.1f %12ld %10.0f\n", label, bench::median(times) * 1000, kib,
                 static_cast<double>(fs::file_size(file)) / 1024);
 }

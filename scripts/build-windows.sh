@@ -217,8 +217,14 @@ log "building Quorvane $version for Windows in $build"
 started=$(date +%s)
 has_gui=OFF
 [ "$with_qt" = 1 ] && has_gui=ON
+# CMake keeps the libraries it found in its cache: when a library was rebuilt into a new folder, or the window is
+# switched on or off, configure afresh.
+if [ -f "$build/CMakeCache.txt" ] && [ "$(cat "$build/.configured-with" 2>/dev/null)" != "$prefixes $has_gui" ]; then
+    rm -f "$build/CMakeCache.txt"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE="$build_type" \
     -DQUORVANE_WINDOWS_PREFIXES="$prefixes" -DHAS_GUI=$has_gui ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
+echo "$prefixes $has_gui" >"$build/.configured-with"
 nice -n "$niceness" cmake --build "$build" -j"$jobs"
 log "Quorvane built in $(( $(date +%s) - started )) s"
 

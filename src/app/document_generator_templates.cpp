@@ -1,6 +1,7 @@
 #include "app/document_generator.h"
 
 #include "common/file_util.h"
+#include "common/new_file.h"
 #include "common/system_error_text.h"
 
 #include <cerrno>
@@ -44,8 +45,11 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
             throw fileutil::FileError(*folder_error);
         if (!fs::is_directory(folder))
             throw fileutil::FileError(fileutil::step_failed("打开模板文件夹 " + folder.string(), ENOTDIR));
-        const std::string name = template_library::free_template_name(folder, fileutil::path_from_utf8(source).filename().string());
-        fileutil::copy_file_with_times(fileutil::path_from_utf8(source), folder / fileutil::path_from_utf8(name));
+        // The first free name, also when the name is taken between the choice and the copy's arrival.
+        const fs::path from = fileutil::path_from_utf8(source);
+        const std::string name =
+            fileutil::utf8_of(fileutil::copy_new_file(from, folder, fileutil::utf8_of(from.filename()), "模板文件夹")
+                                  .filename());
         templates = load_templates();
         if (cli_mode)
             out() << "模板 '" << name << "' 添加成功" << std::endl;

@@ -1,5 +1,6 @@
 #include "app/document_generator.h"
 #include "common/file_util.h"
+#include "common/new_file.h"
 #include "common/system_error_text.h"
 #include "generation/output_files.h"
 #include "generation/template_names.h"
@@ -44,8 +45,8 @@ TemplateTidy DocumentGenerator::tidy_template(const std::string& template_name) 
         }
         const std::string stem = template_path.stem().u8string();
         const fs::path written =
-            generation::write_new_file(template_path.parent_path(), stem + "_整理.docx",
-                                       [&](const fs::path&, const fs::path& temporary) { document.save(temporary); });
+            fileutil::write_new_file(template_path.parent_path(), stem + "_整理.docx", "模板文件夹",
+                                     [&](const fs::path&, const fs::path& temporary) { document.save(temporary); });
         tidy.new_template = written.filename().u8string();
         tidy.result = {true, "已合并 " + std::to_string(joined) + " 处被拆分的变量名；" +
                                  std::to_string(tidy.report.format_refusals()) +

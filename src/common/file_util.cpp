@@ -83,4 +83,20 @@ void remove_stale_temporaries(const fs::path& folder, fs::file_time_type now) {
     }
 }
 
+std::error_code move_to_new_name(const fs::path& from, const fs::path& to) {
+    std::error_code ec = move_without_replacing(from, to);
+    if (!ec || ec == std::errc::file_exists)
+        return ec;
+    // File systems without hard links: rename after a check (a narrow window, but nothing better is portable).
+    const bool cannot_link = ec == std::errc::operation_not_permitted || ec == std::errc::not_supported ||
+                             ec == std::errc::operation_not_supported || ec == std::errc::cross_device_link ||
+                             ec == std::errc::too_many_links || ec == std::errc::function_not_supported;
+    if (!cannot_link)
+        return ec;
+    if (is_taken(to))
+        return std::make_error_code(std::errc::file_exists);
+    fs::rename(from, to, ec);
+    return ec;
+}
+
 } // namespace fileutil

@@ -44,6 +44,11 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
 // write leaves nothing there. Throws FileError.
 void write_new_file_atomically(const std::filesystem::path& path, const std::string& content);
 
+// Gives the finished file `from` the name `to` unless anything stands at `to`, which is never replaced: in one step
+// where the system can (move_without_replacing), on file systems without hard links a rename after a check. Returns
+// no error when done, std::errc::file_exists when the name is taken, `from` then staying where it is. Never throws.
+std::error_code move_to_new_name(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // A fresh name, free at the moment of the call, for a temporary file beside `target`: hidden and plainly ours
 // (".quorvane-{pid}-{n}-{target name}.tmp", the target name shortened so the whole stays within file-name limits),
 // unique per call and per process. Our own leftovers older than an hour in that folder are removed first.

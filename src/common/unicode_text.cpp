@@ -25,6 +25,24 @@ std::size_t code_point_count(std::string_view s) {
     return n;
 }
 
+std::size_t terminal_width(std::string_view s) {
+    std::size_t width = 0;
+    for_each_code_point(s, [&](UChar32 c, std::string_view) {
+        if (c < 0) {
+            ++width;
+            return true;
+        }
+        const auto east_asian = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+        const auto category = u_charType(c);
+        if (east_asian == U_EA_WIDE || east_asian == U_EA_FULLWIDTH)
+            width += 2;
+        else if (category != U_NON_SPACING_MARK && category != U_ENCLOSING_MARK && category != U_FORMAT_CHAR)
+            ++width;
+        return true;
+    });
+    return width;
+}
+
 std::string first_code_points(std::string_view s, std::size_t n) {
     std::size_t taken = 0, length = 0;
     for_each_code_point(s, [&](UChar32, std::string_view bytes) {

@@ -31,6 +31,10 @@ std::string trim(std::string_view s);
 // Number of code points in a UTF-8 text; an ill-formed byte counts as one.
 std::size_t code_point_count(std::string_view s);
 
+// The columns a terminal gives a UTF-8 text: two for a wide or fullwidth character (Chinese), none for a combining
+// mark or a format character, one for any other code point and for an ill-formed byte.
+std::size_t terminal_width(std::string_view s);
+
 // The first `n` code points of a UTF-8 text (the whole text when shorter).
 std::string first_code_points(std::string_view s, std::size_t n);
 

@@ -14,8 +14,15 @@ constexpr const char* kOfficeDocument[] = {
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"};
 
-const Document::StoryKind kHeader{"headerReference", "hdr", "/header", "页眉"};
-const Document::StoryKind kFooter{"footerReference", "ftr", "/footer", "页脚"};
+// What tells a header from a footer: reference element, root element, relationship type suffix, label.
+struct StoryKind {
+    const char* reference;
+    const char* root;
+    const char* relationship;
+    const char* label;
+};
+constexpr StoryKind kHeader{"headerReference", "hdr", "/header", "页眉"};
+constexpr StoryKind kFooter{"footerReference", "ftr", "/footer", "页脚"};
 
 std::string_view local_name(const char* qualified) {
     const char* colon = std::strchr(qualified, ':');
@@ -166,7 +173,8 @@ std::vector<Table> Document::tables() {
     return child_tables(body_, main_);
 }
 
-std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, const StoryKind& kind, std::string_view type) {
+std::optional<HeaderFooter> Document::reference(pugi::xml_node sect_pr, bool footer, std::string_view type) {
+    const StoryKind& kind = footer ? kFooter : kHeader;
     const WordNames& w = main_->names();
     for (pugi::xml_node ref = sect_pr.first_child(); ref; ref = ref.next_sibling()) {
         if (!w.is(ref, kind.reference) || std::string_view(w.attribute(ref, "type").value()) != type)
@@ -248,19 +256,18 @@ std::vector<Section> Document::sections(bool every_kind) {
     std::vector<Section> sections;
     // Each kind is inherited on its own: a section without one of its own takes the nearest earlier section's.
     Section inherited;
-    auto take = [&](std::optional<HeaderFooter>& slot, pugi::xml_node sect_pr, const StoryKind& kind,
+    auto take = [&](std::optional<HeaderFooter>& header, std::optional<HeaderFooter>& footer, pugi::xml_node sect_pr,
                     std::string_view type) {
-        if (auto own = reference(sect_pr, kind, type))
-            slot = own;
+        if (auto own = reference(sect_pr, false, type))
+            header = own;
+        if (auto own = reference(sect_pr, true, type))
+            footer = own;
     };
     for (pugi::xml_node sect_pr : properties) {
-        take(inherited.header, sect_pr, kHeader, "default");
-        take(inherited.footer, sect_pr, kFooter, "default");
+        take(inherited.header, inherited.footer, sect_pr, "default");
         if (every_kind) {
-            take(inherited.first_header, sect_pr, kHeader, "first");
-            take(inherited.first_footer, sect_pr, kFooter, "first");
-            take(inherited.even_header, sect_pr, kHeader, "even");
-            take(inherited.even_footer, sect_pr, kFooter, "even");
+            take(inherited.first_header, inherited.first_footer, sect_pr, "first");
+            take(inherited.even_header, inherited.even_footer, sect_pr, "even");
         }
         sections.push_back(inherited);
     }

@@ -112,18 +112,11 @@ public:
     // The XML part `name`, parsed on first use and shared with every other access. Throws DocxError.
     XmlPart& xml_part(const std::string& name) { return load_part(name); }
 
-    // What tells a header from a footer: reference element, root element, relationship type suffix, label.
-    struct StoryKind {
-        const char* reference;
-        const char* root;
-        const char* relationship;
-        const char* label;
-    };
-
 private:
     explicit Document(ZipPackage package);
     XmlPart& load_part(const std::string& name);
-    std::optional<HeaderFooter> reference(pugi::xml_node sect_pr, const StoryKind& kind, std::string_view type);
+    // The header (or footer) of type `type` that `sect_pr` references itself, if any. Throws DocxError.
+    std::optional<HeaderFooter> reference(pugi::xml_node sect_pr, bool footer, std::string_view type);
     std::vector<StoryContent> notes(const char* relationship, const char* root, const char* note, const char* label);
     // The part the main part links to with a relationship type ending in `suffix`, or null when there is none or it
     // cannot be read.

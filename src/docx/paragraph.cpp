@@ -1,28 +1,9 @@
 #include "docx/paragraph.h"
 
-#include "docx/table.h"
-
 namespace docx {
-namespace {
-
-// The direct children of `parent` with the given WordprocessingML local name, wrapped as T.
-template <class T> std::vector<T> children_named(pugi::xml_node parent, XmlPart* part, const char* local_name) {
-    const WordNames& w = part->names();
-    std::vector<T> out;
-    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
-        if (w.is(c, local_name))
-            out.emplace_back(c, part);
-    return out;
-}
-
-} // namespace
 
 std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart* part) {
-    return children_named<Paragraph>(parent, part, "p");
-}
-
-std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part) {
-    return children_named<Table>(parent, part, "tbl");
+    return word_children<Paragraph>(parent, part, "p");
 }
 
 std::string Paragraph::text() const {
@@ -41,12 +22,7 @@ std::string Paragraph::text() const {
 }
 
 std::vector<Run> Paragraph::runs() const {
-    const WordNames& w = part_->names();
-    std::vector<Run> runs;
-    for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling())
-        if (w.is(c, "r"))
-            runs.emplace_back(c, part_);
-    return runs;
+    return word_children<Run>(node_, part_, "r");
 }
 
 void Paragraph::clear() {

@@ -9,8 +9,6 @@
 
 namespace docx {
 
-class Table;
-
 // A w:p element.
 class Paragraph {
 public:
@@ -37,7 +35,5 @@ private:
 
 // Direct w:p children of `parent`, in document order.
 std::vector<Paragraph> child_paragraphs(pugi::xml_node parent, XmlPart* part);
-// Direct w:tbl children of `parent`, in document order.
-std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part);
 
 } // namespace docx

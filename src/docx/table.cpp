@@ -18,6 +18,10 @@ std::size_t count_value(const WordNames& w, pugi::xml_node node, std::size_t fal
 
 } // namespace
 
+std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part) {
+    return word_children<Table>(parent, part, "tbl");
+}
+
 std::vector<Paragraph> Cell::paragraphs() const {
     return child_paragraphs(node_, part_);
 }

@@ -8,6 +8,8 @@
 
 namespace docx {
 
+class Table;
+
 // A w:tc element.
 class Cell {
 public:
@@ -18,6 +20,9 @@ public:
     // The tables that are direct children of the cell (tables nested in it), in document order.
     std::vector<Table> tables() const;
     pugi::xml_node node() const { return node_; }
+    // A number that tells this cell from the others of its document while it is open; a merged cell that a row
+    // repeats keeps one.
+    std::size_t id() const { return node_.hash_value(); }
 
 private:
     pugi::xml_node node_;
@@ -53,5 +58,8 @@ private:
     pugi::xml_node node_;
     XmlPart* part_;
 };
+
+// Direct w:tbl children of `parent`, in document order.
+std::vector<Table> child_tables(pugi::xml_node parent, XmlPart* part);
 
 } // namespace docx

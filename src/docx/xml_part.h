@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace docx {
 
@@ -76,5 +77,16 @@ private:
     std::string prolog_break_;
     bool dirty_ = false;
 };
+
+// The direct children of `parent` that are the WordprocessingML element `local`, in document order, each wrapped as
+// T(node, part).
+template <class T> std::vector<T> word_children(pugi::xml_node parent, XmlPart* part, std::string_view local) {
+    const WordNames& w = part->names();
+    std::vector<T> out;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+        if (w.is(c, local))
+            out.emplace_back(c, part);
+    return out;
+}
 
 } // namespace docx

@@ -39,8 +39,7 @@ FillResult fill_document(docx::Document& document, const VariableMap& variables,
                 out << (visited.area == Area::header ? "页眉中的占位符已替换" : "页脚中的占位符已替换") << '\n';
             if (!options.collect_paragraphs)
                 return;
-            const auto [entry, first] =
-                seen.emplace(visited.paragraph.node().hash_value(), result.paragraphs.size());
+            const auto [entry, first] = seen.emplace(visited.paragraph.id(), result.paragraphs.size());
             if (first)
                 result.paragraphs.push_back({visited.paragraph, visited.area, {}});
             FilledParagraph& filled = result.paragraphs[entry->second];

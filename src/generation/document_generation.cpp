@@ -1,6 +1,7 @@
 #include "generation/document_generation.h"
 
 #include "common/file_util.h"
+#include "common/new_file.h"
 #include "common/system_error_text.h"
 #include "common/unicode_text.h"
 #include "docx/document.h"
@@ -116,9 +117,7 @@ GenerationOutcome copy_template(const GenerationRequest& request, const fs::path
                                 std::ostream& out) {
     try {
         const fs::path written =
-            write_new_file(folder, output_name_for(request, clock), [&](const fs::path&, const fs::path& temporary) {
-                fileutil::copy_file_with_times(request.template_path, temporary);
-            });
+            fileutil::copy_new_file(request.template_path, folder, output_name_for(request, clock), "项目文件夹");
         if (request.cli_mode)
             out << "文档生成成功（无变量替换）！保存路径: " << written.string() << '\n';
         GenerationOutcome outcome(Result{true, written.string()});
@@ -141,16 +140,16 @@ GenerationOutcome fill_template(const GenerationRequest& request, const fs::path
         FillResult fill =
             fill_document(document, request.variables, request.cli_mode, out, {request.extended_fill, true});
         GenerationOutcome outcome;
-        find_unfilled(document, request.variables, fill, request.extended_fill, outcome.not_visited,
-                      outcome.leftovers);
+        find_unfilled(document, request.variables, fill, request.extended_fill, outcome.not_visited, outcome.leftovers);
         fill.paragraphs.clear();
 
-        const fs::path written = write_new_file(
-            folder, output_name_for(request, clock), [&](const fs::path& target, const fs::path& temporary) {
-                if (!request.cli_mode)
-                    print_diagnostics(document, request.variables, fill.replaced, target, out);
-                document.save(temporary);
-            });
+        const fs::path written =
+            fileutil::write_new_file(folder, output_name_for(request, clock), "项目文件夹",
+                                     [&](const fs::path& target, const fs::path& temporary) {
+                                         if (!request.cli_mode)
+                                             print_diagnostics(document, request.variables, fill.replaced, target, out);
+                                         document.save(temporary);
+                                     });
         if (request.cli_mode)
             out << "文档生成成功！保存路径: " << written.string() << '\n';
         outcome.result = Result{true, written.string()};

@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "common/result.h"
 #include "generation/document_fill.h"
-#include "generation/template_inspection.h"
+#include "generation/unfilled_places.h"
 #include "generation/variable_map.h"
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "generation/pdf_export.h"
 
 #include "common/file_util.h"
+#include "common/new_file.h"
 #include "common/process.h"
 #include "common/system_error_text.h"
 #include "generation/document_generation.h"
@@ -116,9 +117,10 @@ std::string failure_reason(const process::Outcome& outcome, std::chrono::millise
 // replacing anything: the rename cannot cross file systems, and a name taken meanwhile gets the next number.
 fs::path publish_pdf(const fs::path& pdf, const fs::path& docx) {
     const fs::path folder = docx.parent_path().empty() ? fs::path(".") : docx.parent_path();
-    return write_new_file(folder, docx.stem().string() + ".pdf", [&](const fs::path&, const fs::path& temporary) {
-        fs::copy_file(pdf, temporary, fs::copy_options::overwrite_existing);
-    });
+    return fileutil::write_new_file(folder, docx.stem().string() + ".pdf", "项目文件夹",
+                                    [&](const fs::path&, const fs::path& temporary) {
+                                        fs::copy_file(pdf, temporary, fs::copy_options::overwrite_existing);
+                                    });
 }
 
 } // namespace

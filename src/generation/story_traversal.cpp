@@ -36,7 +36,7 @@ public:
             for (const docx::Row& row : current.rows())
                 for (const docx::Cell& cell : row.cells()) {
                     paragraphs(cell.paragraphs(), area, false, fallback);
-                    if (cells_seen.insert(cell.node().hash_value()).second)
+                    if (cells_seen.insert(cell.id()).second)
                         for (docx::Table& t : cell.tables())
                             nested.push_back(t);
                 }

@@ -1,40 +1,17 @@
 #pragma once
 
 #include "docx/document.h"
-#include "generation/document_fill.h"
 #include "generation/story_traversal.h"
 #include "generation/template_names.h"
+#include "generation/unfilled_places.h"
 #include "generation/variable_map.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace generation {
-
-// Text that generation does not fill, where a variable name stays as it is.
-enum class UnvisitedPlace {
-    textbox, // text boxes and shapes in the body or a header or footer that is filled
-    footnote,
-    endnote,
-    comment,
-    first_header, // first-page header or footer
-    first_footer,
-    even_header, // even-page header or footer
-    even_footer,
-    other, // nested tables, content controls, tracked insertions, the glossary and any other story
-};
-
-// The place's name in machine-readable output ("textbox", "first_header" ...).
-const char* json_name(UnvisitedPlace place);
-// The place as the window shows it.
-const char* label(UnvisitedPlace place);
-// The area's name in machine-readable output: "body", "table", "header", "footer".
-const char* json_name(Area area);
-// The area as the window shows it.
-const char* label(Area area);
 
 // How often generation would replace one variable, by where.
 struct VariableUse {
@@ -45,25 +22,6 @@ struct VariableUse {
     std::size_t headers = 0;
     std::size_t footers = 0;
     std::size_t total = 0;
-};
-
-// One occurrence of a variable name in text generation does not fill.
-struct UnvisitedName {
-    std::string name;
-    UnvisitedPlace place;
-    std::string part;    // the package part, e.g. "word/footnotes.xml"
-    std::string context; // up to 20 code points each side of the name
-    std::size_t paragraph = 0; // the paragraph's number within its part, so names of one paragraph go together
-    // Filled when the wider fill is turned on (first-page and even-page headers and footers, text boxes, footnotes,
-    // endnotes, nested tables); only ever set when it is off.
-    bool extended_fill = false;
-};
-
-// A text that looks like an unfilled placeholder, in filled text after the replacement.
-struct Leftover {
-    std::string text; // brackets included
-    Area place;
-    std::string context; // up to 20 code points each side
 };
 
 // A value holding a line break, put into a paragraph where Word stretches the line before each break.
@@ -112,24 +70,5 @@ InspectionReport inspect_template(const std::filesystem::path& template_path, co
                                   bool extended_fill = false);
 // The same on an open document, which is changed in memory.
 InspectionReport inspect_document(docx::Document& document, const VariableMap& variables, bool extended_fill = false);
-
-// Where generation leaves the text of a linked story part (footnotes, a first-page header ...).
-UnvisitedPlace place_of_story(const docx::StoryLink& link, const std::vector<docx::StoryReference>& references);
-// About 20 code points each side of the bytes [begin, end) of `text`, on one line.
-std::string context_around(std::string_view text, std::size_t begin, std::size_t end);
-// What a filled document still holds after `fill` (a pass that collected its paragraphs): variable names in text
-// generation does not fill (with the wider fill on or off), and placeholder-like texts left in the filled paragraphs.
-void find_unfilled(docx::Document& document, const VariableMap& variables, const FillResult& fill,
-                   bool extended_fill, std::vector<UnvisitedName>& not_visited, std::vector<Leftover>& leftovers);
-
-// A bracketed stretch found in a text, as byte offsets.
-struct PlaceholderMatch {
-    std::size_t begin;
-    std::size_t end;
-};
-// Short texts (1 to 40 code points, no line break, not blank, no bracket of their own kind inside) between {{ }},
-// { }, ${ }, [[ ]], 【 】, 〖 〗, « », << >> or the full-width forms ｛｛ ｝｝, ｛ ｝, ＄｛ ｝, ［［ ］］, ＜＜ ＞＞,
-// left to right without overlap.
-std::vector<PlaceholderMatch> find_placeholders(std::string_view text);
 
 } // namespace generation

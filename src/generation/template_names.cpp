@@ -1,7 +1,10 @@
 #include "generation/template_names.h"
 
+#include "generation/place_names.h"
+#include "generation/placeholder_patterns.h"
 #include "generation/story_traversal.h"
-#include "generation/template_inspection.h"
+#include "generation/text_context.h"
+#include "generation/unfilled_places.h"
 
 #include <algorithm>
 #include <unordered_map>

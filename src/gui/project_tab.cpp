@@ -101,7 +101,7 @@ void ProjectTab::init_ui() {
     // The values take the spare width, so they sit right beside their captions.
     grid->setColumnStretch(1, 1);
     right->addWidget(info_group);
-    variable_editor_ = new VariableEditor(*this, dialogs_);
+    variable_editor_ = new VariableEditor(*this, document_generator_, dialogs_, [this] { update_ui(); });
     right->addWidget(variable_editor_);
 
     columns->addLayout(left, 1);

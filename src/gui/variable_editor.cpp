@@ -1,10 +1,10 @@
 #include "gui/variable_editor.h"
+#include "app/document_generator.h"
 
 #include "common/unicode_text.h"
 #include "gui/button_width.h"
 #include "gui/guarded.h"
 #include "gui/multi_line_delegate.h"
-#include "gui/project_tab.h"
 #include "gui/qt_text.h"
 #include "gui/variable_proposal_dialog.h"
 #include "gui/visible_rows.h"
@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 using nlohmann::ordered_json;
@@ -37,8 +38,9 @@ std::string trimmed_cell(const QTableWidgetItem* item) {
 
 } // namespace
 
-VariableEditor::VariableEditor(ProjectTab& parent, DialogSeam& dialogs)
-    : QGroupBox("项目变量", &parent), parent_(parent), dialogs_(dialogs) {
+VariableEditor::VariableEditor(QWidget& parent, app::DocumentGenerator& core, DialogSeam& dialogs,
+                               std::function<void()> saved)
+    : QGroupBox("项目变量", &parent), core_(core), dialogs_(dialogs), saved_(std::move(saved)) {
     init_ui();
 }
 
@@ -154,7 +156,7 @@ void VariableEditor::set_variables(const ordered_json& variables, const std::str
 
 void VariableEditor::propose_from_templates() {
     const QStringList paths = dialogs_.open_file_names(
-        this, "选择要提取变量的模板", path_to_qt(parent_.document_generator().template_dir()), "Word文档 (*.docx)");
+        this, "选择要提取变量的模板", path_to_qt(core_.template_dir()), "Word文档 (*.docx)");
     if (!paths.isEmpty())
         propose_from(paths);
 }
@@ -330,7 +332,7 @@ void VariableEditor::save_variables() {
         return;
     }
     const ordered_json variables = rows_map();
-    app::DocumentGenerator& core = parent_.document_generator();
+    app::DocumentGenerator& core = core_;
     // Carrying the changes over is asked for only when it would change a value another project holds.
     int answer = kSyncAll;
     if (const auto overwrites = core.variable_overwrites(*project_id_, variables); !overwrites.empty())
@@ -349,7 +351,8 @@ void VariableEditor::save_variables() {
     }
     loaded_ = variables;
     loaded_rows_ = variables;
-    parent_.update_ui();
+    if (saved_)
+        saved_();
     dialogs_.information(this, "成功",
                          answer == kOwnOnly ? "变量已保存（仅本项目）" : "变量保存成功并已自动同步到所有项目");
     _update_status("变量保存成功");
@@ -360,7 +363,7 @@ void VariableEditor::refresh_variables() {
         dialogs_.warning(this, "警告", "请先选择一个项目");
         return;
     }
-    const ordered_json* record = parent_.document_generator().projects.find(*project_id_);
+    const ordered_json* record = core_.projects.find(*project_id_);
     if (!record) {
         dialogs_.warning(this, "错误", "项目不存在或已被删除");
         return;
@@ -373,7 +376,7 @@ void VariableEditor::refresh_variables() {
 void VariableEditor::reload_from_table() {
     if (!project_id_)
         return;
-    const ordered_json* record = parent_.document_generator().projects.find(*project_id_);
+    const ordered_json* record = core_.projects.find(*project_id_);
     if (record && projects::record_variables(*record) == loaded_)
         return;
     if (has_unsaved_edits() &&
@@ -388,6 +391,6 @@ void VariableEditor::reload_from_table() {
 }
 
 void VariableEditor::_update_status(const QString& message) {
-    if (auto* main_window = qobject_cast<QMainWindow*>(parent_.window()))
+    if (auto* main_window = qobject_cast<QMainWindow*>(window()))
         main_window->statusBar()->showMessage(message, 3000);
 }

@@ -5,12 +5,16 @@
 #include <QGroupBox>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 
 class QPushButton;
 class QTableWidget;
-class ProjectTab;
+
+namespace app {
+class DocumentGenerator;
+}
 
 // The "项目变量" group of the project tab: one project's variable map as an editable two-column table. Edits stay in
 // the table until "保存变量" stores the whole table as the project's map. When carrying the changes over to the other
@@ -19,7 +23,8 @@ class ProjectTab;
 class VariableEditor : public QGroupBox {
     Q_OBJECT
 public:
-    VariableEditor(ProjectTab& parent, DialogSeam& dialogs);
+    // `saved` runs after a successful save, so the tab around the editor can show the new state.
+    VariableEditor(QWidget& parent, app::DocumentGenerator& core, DialogSeam& dialogs, std::function<void()> saved);
 
     // No rows, no project.
     void clear();
@@ -70,8 +75,9 @@ private:
     // Shows a message in the main window's status bar for 3000 ms.
     void _update_status(const QString& message);
 
-    ProjectTab& parent_;
+    app::DocumentGenerator& core_;
     DialogSeam& dialogs_;
+    std::function<void()> saved_;
     std::optional<std::string> project_id_;
     // The project's map as last loaded or saved, and the map its rows saved as then.
     nlohmann::ordered_json loaded_ = nlohmann::ordered_json::object();

@@ -2,7 +2,7 @@
 
 #include "common/unicode_text.h"
 #include "sheets/legacy_encoding.h"
-#include "sheets/sheet.h"
+#include "sheets/sheet_data.h"
 
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>

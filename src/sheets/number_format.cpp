@@ -119,6 +119,32 @@ std::string currency_of(std::string_view bracket) {
     return std::string(bracket.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
 }
 
+// Codes that stand for literal text in sections of every kind: "quoted text", \x (x itself), _x (a space as wide as x)
+// and *x (x repeated to fill the cell, left out here). When one starts at `at`, passes its text to `literal` and
+// returns the position after it; otherwise returns `at`.
+template <class Literal> std::size_t literal_code(std::string_view s, std::size_t at, Literal&& literal) {
+    const char c = s[at];
+    if (c == '"') {
+        const std::size_t end = s.find('"', at + 1);
+        const std::size_t stop = end == std::string_view::npos ? s.size() : end;
+        literal(s.substr(at + 1, stop - at - 1));
+        return stop + 1;
+    }
+    if (at + 1 < s.size()) {
+        if (c == '\\') {
+            literal(s.substr(at + 1, 1));
+            return at + 2;
+        }
+        if (c == '_') {
+            literal(" ");
+            return at + 2;
+        }
+        if (c == '*')
+            return at + 2;
+    }
+    return at;
+}
+
 // Date and time tokens of one section; `unknown` is set for a part this reader does not render (eras, Chinese
 // numerals, the system's long date, digit placeholders and the like).
 std::vector<NumberFormat::Token> date_tokens(std::string_view s, bool& unknown) {
@@ -140,19 +166,8 @@ std::vector<NumberFormat::Token> date_tokens(std::string_view s, bool& unknown) 
     for (std::size_t i = 0; i < s.size();) {
         const char c = s[i];
         const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (c == '"') {
-            const std::size_t end = s.find('"', i + 1);
-            const std::size_t stop = end == std::string_view::npos ? s.size() : end;
-            literal(s.substr(i + 1, stop - i - 1));
-            i = stop + 1;
-        } else if (c == '\\' && i + 1 < s.size()) {
-            literal(s.substr(i + 1, 1));
-            i += 2;
-        } else if (c == '_' && i + 1 < s.size()) {
-            literal(" ");
-            i += 2;
-        } else if (c == '*' && i + 1 < s.size()) {
-            i += 2;
+        if (const std::size_t next = literal_code(s, i, literal); next != i) {
+            i = next;
         } else if (c == '[') {
             const std::size_t end = s.find(']', i);
             const std::size_t stop = end == std::string_view::npos ? s.size() : end;
@@ -450,19 +465,8 @@ NumberFormat::NumberFormat(std::string_view code) {
         auto literal = [&](std::string_view text) { (digits_seen ? section.suffix : section.prefix).append(text); };
         for (std::size_t i = 0; i < s.size() && supported;) {
             const char c = s[i];
-            if (c == '"') {
-                const std::size_t end = s.find('"', i + 1);
-                const std::size_t stop = end == std::string::npos ? s.size() : end;
-                literal(std::string_view(s).substr(i + 1, stop - i - 1));
-                i = stop + 1;
-            } else if (c == '\\' && i + 1 < s.size()) {
-                literal(std::string_view(s).substr(i + 1, 1));
-                i += 2;
-            } else if (c == '_' && i + 1 < s.size()) {
-                literal(" ");
-                i += 2;
-            } else if (c == '*' && i + 1 < s.size()) {
-                i += 2;
+            if (const std::size_t next = literal_code(s, i, literal); next != i) {
+                i = next;
             } else if (c == '[') {
                 const std::size_t end = s.find(']', i);
                 const std::size_t stop = end == std::string::npos ? s.size() : end;

@@ -86,6 +86,18 @@ void refuse_compound_file(const std::string& bytes) {
     throw SheetError(kOldFormat);
 }
 
+// The bytes of `file`, after the refusals every reading shares: the old binary format, a kind no reader takes, a
+// compound file (encrypted or old).
+std::string readable_bytes(const fs::path& file, Kind kind) {
+    if (kind == Kind::xls)
+        throw SheetError(kOldFormat);
+    if (kind == Kind::other)
+        throw unsupported(file);
+    std::string bytes = read_bytes(file);
+    refuse_compound_file(bytes);
+    return bytes;
+}
+
 Sheet read_delimited(const fs::path& file, const std::string& bytes, char delimiter) {
     Sheet sheet;
     sheet.name = file.stem().string();
@@ -103,12 +115,7 @@ Sheet read_delimited(const fs::path& file, const std::string& bytes, char delimi
 
 Sheet read_sheet(const fs::path& file, const std::string& sheet_name) {
     const Kind kind = kind_of(file);
-    if (kind == Kind::xls)
-        throw SheetError(kOldFormat);
-    if (kind == Kind::other)
-        throw unsupported(file);
-    std::string bytes = read_bytes(file);
-    refuse_compound_file(bytes);
+    std::string bytes = readable_bytes(file, kind);
     if (kind == Kind::xlsx)
         return read_xlsx(file, std::move(bytes), sheet_name);
     return read_delimited(file, bytes, kind == Kind::csv ? ',' : '\t');
@@ -116,22 +123,10 @@ Sheet read_sheet(const fs::path& file, const std::string& sheet_name) {
 
 std::vector<std::string> sheet_names(const fs::path& file) {
     const Kind kind = kind_of(file);
-    if (kind == Kind::xls)
-        throw SheetError(kOldFormat);
-    if (kind == Kind::other)
-        throw unsupported(file);
-    std::string bytes = read_bytes(file);
-    refuse_compound_file(bytes);
+    std::string bytes = readable_bytes(file, kind);
     if (kind == Kind::xlsx)
         return xlsx_sheet_names(file, std::move(bytes));
     return {file.stem().string()};
-}
-
-std::string column_name(std::size_t index) {
-    std::string name;
-    for (std::size_t n = index + 1; n > 0; n = (n - 1) / 26)
-        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return name;
 }
 
 void write_sheet(const fs::path& file, const std::vector<std::vector<std::string>>& rows,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheets/sheet.h"
+#include "sheets/sheet_data.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tool/tool_arguments.h"
+#include "tool/command_table.h"
 
 #include <string>
 

@@ -1,49 +1,53 @@
 #include "tool/tool_arguments.h"
 
+#include "template_library/template_folder.h"
+
 #include <cstring>
 
 #include <getopt.h>
 
 namespace tool {
+
+const char kCompletionWordsArgument[] = "--bash-completion-words";
+
 namespace {
 
-enum Code : int {
-    kOperand = 1, // getopt's code for a non-option argument in "return in order" mode
-    kHelp = 'h',
-    kVersion = 'V',
-    kData = 'd',
-    kProject = 'p',
-    kTemplate = 't',
-    kJson = 256,
-    kPdf,
-    kAllProjects,
-    kAllTemplates,
-    kDryRun,
-    kSheet,
-    kName,
+// getopt's code for a non-option argument in "return in order" mode.
+constexpr int kOperand = 1;
+// Options without a short name get codes past every character.
+constexpr int kLongOnly = 256;
+
+int code_of(const OptionRow& row) {
+    return row.short_name ? row.short_name : kLongOnly + static_cast<int>(row.option);
+}
+
+const OptionRow* option_with_code(int code) {
+    for (const OptionRow& row : option_table())
+        if (code_of(row) == code)
+            return &row;
+    return nullptr;
+}
+
+// getopt's descriptions of the option table.
+struct GetoptTables {
+    std::vector<option> longs;
+    // "-": operands come back in place, so projects and templates keep the order they were given in; ":": a missing
+    // option argument is told apart from an unknown option.
+    std::string shorts = "-:";
+
+    GetoptTables() {
+        for (const OptionRow& row : option_table()) {
+            longs.push_back({row.name, row.argument ? required_argument : no_argument, nullptr, code_of(row)});
+            if (row.short_name)
+                shorts += std::string(1, row.short_name) + (row.argument ? ":" : "");
+        }
+        longs.push_back({nullptr, 0, nullptr, 0});
+    }
 };
 
-const option kOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"data", required_argument, nullptr, kData},
-    {"json", no_argument, nullptr, kJson},
-    {"pdf", no_argument, nullptr, kPdf},
-    {"project", required_argument, nullptr, kProject},
-    {"template", required_argument, nullptr, kTemplate},
-    {"all-projects", no_argument, nullptr, kAllProjects},
-    {"all-templates", no_argument, nullptr, kAllTemplates},
-    {"dry-run", no_argument, nullptr, kDryRun},
-    {"sheet", required_argument, nullptr, kSheet},
-    {"name", required_argument, nullptr, kName},
-    {nullptr, 0, nullptr, 0},
-};
-// "-": operands come back in place, so projects and templates keep the order they were given in; ":": a missing
-// option argument is told apart from an unknown option.
-const char kShortOptions[] = "-:hVd:p:t:";
-
-bool ends_with_docx(const std::string& s) {
-    return s.size() >= 5 && s.compare(s.size() - 5, 5, ".docx") == 0;
+const GetoptTables& getopt_tables() {
+    static const GetoptTables tables;
+    return tables;
 }
 
 // The option as the user typed it: the whole word for a long option, "-x" for a short one.
@@ -58,54 +62,20 @@ std::string typed_option(char** argv, int index, int short_code) {
 std::string options_starting(const std::string& word) {
     std::string names;
     std::size_t count = 0;
-    for (const option* o = kOptions; o->name; ++o)
-        if (word.size() > 2 && std::strncmp(o->name, word.c_str() + 2, word.size() - 2) == 0) {
-            names += (count++ ? "、--" : "--") + std::string(o->name);
+    for (const OptionRow& row : option_table())
+        if (word.size() > 2 && std::strncmp(row.name, word.c_str() + 2, word.size() - 2) == 0) {
+            names += (count++ ? "、--" : "--") + std::string(row.name);
         }
     return count > 1 ? names : std::string();
 }
 
-std::string long_name(int code) {
-    for (const option* o = kOptions; o->name; ++o)
-        if (o->val == code)
-            return std::string("--") + o->name;
-    return {};
-}
-
-Command command_named(const std::string& name) {
-    if (name == "list")
-        return Command::List;
-    if (name == "check")
-        return Command::Check;
-    if (name == "generate")
-        return Command::Generate;
-    if (name == "export")
-        return Command::Export;
-    if (name == "import")
-        return Command::Import;
-    if (name == "tidy")
-        return Command::Tidy;
-    return Command::None;
-}
-
-bool applies(int code, Command command) {
-    switch (code) {
-    case kJson:
-        return command != Command::None;
-    case kPdf:
-    case kProject:
-    case kTemplate:
-    case kAllProjects:
-    case kAllTemplates:
-    case kName:
-        return command == Command::Generate;
-    case kDryRun:
-        return command == Command::Import;
-    case kSheet:
-        return command == Command::Import || command == Command::Export;
-    default:
-        return true;
-    }
+// "list、check、generate、tidy、export、import".
+std::string command_names() {
+    std::string names;
+    for (const CommandRow& row : command_table())
+        if (row.command != Command::None)
+            names += (names.empty() ? "" : "、") + std::string(row.name);
+    return names;
 }
 
 } // namespace
@@ -114,11 +84,11 @@ ParsedArguments parse_arguments(int argc, char** argv) {
     ParsedArguments parsed;
     Invocation& inv = parsed.invocation;
     std::vector<std::string> operands;
-    std::vector<int> given; // option codes, checked against the command once it is known
+    std::vector<Option> given; // checked against the command once it is known
     bool help_command = false;
     auto operand = [&](const std::string& word) {
         if (inv.command_name.empty() && !help_command) {
-            if (word == "help") {
+            if (word == kHelpCommand) {
                 help_command = true;
                 inv.help = true;
                 return;
@@ -138,70 +108,81 @@ ParsedArguments parse_arguments(int argc, char** argv) {
         }
         operands.push_back(word);
         if (inv.command == Command::Generate)
-            (ends_with_docx(word) ? inv.templates : inv.projects).push_back(word);
+            (template_library::is_template_name(word) ? inv.templates : inv.projects).push_back(word);
     };
 
+    if (argc == 2 && std::strcmp(argv[1], kCompletionWordsArgument) == 0) {
+        inv.completion_words = true;
+        return parsed;
+    }
+
+    const GetoptTables& tables = getopt_tables();
     opterr = 0;
     optind = 0; // 0 also resets GNU getopt's internal state
-    for (int code; (code = getopt_long(argc, argv, kShortOptions, kOptions, nullptr)) != -1;) {
-        switch (code) {
-        case kOperand:
+    for (int code; (code = getopt_long(argc, argv, tables.shorts.c_str(), tables.longs.data(), nullptr)) != -1;) {
+        if (code == kOperand) {
             operand(optarg);
             continue;
-        case ':':
+        }
+        if (code == ':') {
             if (parsed.error.empty())
                 parsed.error = "选项 " + typed_option(argv, optind, optopt) + " 需要一个参数";
             continue;
-        case '?':
+        }
+        const OptionRow* row = option_with_code(code);
+        if (!row) {
             if (parsed.error.empty()) {
                 const std::string word = typed_option(argv, optind, optopt);
                 const std::string candidates = optopt == 0 ? options_starting(word.substr(0, word.find('='))) : "";
+                const OptionRow* flag = option_with_code(optopt);
                 if (!candidates.empty())
                     parsed.error = "选项 " + word + " 不明确，可以是 " + candidates;
-                else if (optopt >= kJson || (optopt > 0 && std::strchr("hV", optopt)))
-                    parsed.error = "选项 " + long_name(optopt) + " 不接受参数";
+                else if (flag && !flag->argument)
+                    parsed.error = "选项 " + flag->long_form() + " 不接受参数";
                 else
                     parsed.error = "未知选项 " + word;
             }
             continue;
-        case kHelp:
+        }
+        switch (row->option) {
+        case Option::Help:
             inv.help = true;
             break;
-        case kVersion:
+        case Option::Version:
             inv.version = true;
             break;
-        case kData:
+        case Option::Data:
             inv.data_dir = optarg;
             break;
-        case kJson:
+        case Option::Json:
             inv.json = true;
             break;
-        case kPdf:
+        case Option::Pdf:
             inv.pdf = true;
             break;
-        case kProject:
+        case Option::Project:
             inv.projects.push_back(optarg);
             break;
-        case kTemplate:
+        case Option::Template:
             inv.templates.push_back(optarg);
             break;
-        case kAllProjects:
+        case Option::AllProjects:
             inv.all_projects = true;
             break;
-        case kAllTemplates:
+        case Option::AllTemplates:
             inv.all_templates = true;
             break;
-        case kDryRun:
+        case Option::DryRun:
             inv.dry_run = true;
             break;
-        case kSheet:
+        case Option::Sheet:
             inv.sheet_name = optarg;
             break;
-        case kName:
+        case Option::Name:
             inv.name_rule = optarg;
             break;
         }
-        given.push_back(code);
+        given.push_back(row->option);
     }
     // Everything after "--" is an operand.
     for (int i = optind; i < argc; ++i)
@@ -210,12 +191,12 @@ ParsedArguments parse_arguments(int argc, char** argv) {
     if (!parsed.error.empty() || inv.help || inv.version)
         return parsed;
     if (inv.command == Command::None) {
-        parsed.error = "缺少命令 (list、check、generate、tidy、export、import)";
+        parsed.error = "缺少命令 (" + command_names() + ")";
         return parsed;
     }
-    for (int code : given)
-        if (!applies(code, inv.command)) {
-            parsed.error = "选项 " + long_name(code) + " 不适用于命令 " + inv.command_name;
+    for (Option option : given)
+        if (!takes(inv.command, option)) {
+            parsed.error = "选项 " + option_row(option).long_form() + " 不适用于命令 " + inv.command_name;
             return parsed;
         }
     switch (inv.command) {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "tool/command_table.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tool {
-
-enum class Command { None, List, Check, Generate, Tidy, Export, Import };
 
 // What the command line asks for, after getopt-style parsing.
 struct Invocation {
@@ -14,6 +14,8 @@ struct Invocation {
     std::string command_name; // as typed, for messages
     bool help = false;
     bool version = false;
+    // The word lists of the bash completion, asked for by the completion script alone on the command line.
+    bool completion_words = false;
     std::optional<std::string> data_dir;
     bool json = false;
     bool pdf = false;
@@ -21,8 +23,8 @@ struct Invocation {
     bool all_templates = false;
     // generate: the file name rule for this run (--name); nothing: the one in the settings.
     std::optional<std::string> name_rule;
-    // generate: in the order given; an operand ending in ".docx" is a template name, any other a project id, and
-    // --project / --template name either explicitly.
+    // generate: in the order given; an operand with a template's name (template_library::is_template_name) is a
+    // template name, any other a project id, and --project / --template name either explicitly.
     std::vector<std::string> projects;
     std::vector<std::string> templates;
     // check: the project id and the template name.
@@ -43,6 +45,9 @@ struct ParsedArguments {
     Invocation invocation;
     std::string error;
 };
+
+// The word that asks for the bash completion's word lists.
+extern const char kCompletionWordsArgument[];
 
 ParsedArguments parse_arguments(int argc, char** argv);
 

@@ -1,14 +1,15 @@
 #include "tool/tool_main.h"
 
 #include "app/document_generator.h"
-#include "app/startup.h"
 #include "app/document_run.h"
+#include "app/startup.h"
 #include "app/user_data.h"
 #include "common/file_util.h"
 #include "common/clock.h"
 #include "common/folder_lock.h"
 #include "common/json_store.h"
 #include "generation/pdf_export.h"
+#include "tool/completion_words.h"
 #include "tool/help_texts.h"
 #include "tool/tool_arguments.h"
 #include "tool/tool_output.h"
@@ -260,6 +261,10 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
         return kUsageError;
     }
     const Invocation& inv = parsed.invocation;
+    if (inv.completion_words) {
+        out << completion_words() << std::flush;
+        return kAllWell;
+    }
     if (inv.help) {
         out << help_text(inv.command) << std::flush;
         return kAllWell;
@@ -295,7 +300,8 @@ int run_tool(int argc, char** argv, std::ostream& out, std::ostream& err, bool e
 
     switch (inv.command) {
     case Command::List:
-        out << (inv.json ? list_json(core.projects, core.templates, core.output_name_rule()) : list_text(core.projects, core.templates))
+        out << (inv.json ? list_json(core.projects, core.templates, core.output_name_rule())
+                         : list_text(core.projects, core.templates))
             << std::flush;
         return kAllWell;
     case Command::Check:

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "core_fixture.h"
+#include "support/name_taken_meanwhile.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,37 @@ TEST(Startup, TemplateCommandsAtTheConsole) {
         << out;
     EXPECT_NE(out.find("\n=== 模板列表 ===\n1. "), std::string::npos);
     EXPECT_EQ(out.substr(out.size() - 15), "=============\n\n");
+}
+
+// A file that appears at the chosen name between the choice and the copy's arrival is never replaced: the template is
+// added under the next free name, as if the name had been taken before.
+TEST(Startup, AddedTemplateNeverReplacesAFileThatTakesItsNameMeanwhile) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> there_before;
+        const char* taken;
+        const char* added;
+    } cases[] = {
+        {"free name taken meanwhile", {}, "report.docx", "report_1.docx"},
+        {"next free name taken meanwhile", {"report.docx"}, "report_1.docx", "report_2.docx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CoreFixture f;
+        write_text(f.dir / "src" / "report.docx", "new");
+        app::DocumentGenerator& core = f.start();
+        const fs::path folder(core.template_dir());
+        for (const std::string& name : c.there_before)
+            write_text(folder / name, "old");
+        testing_support::NameTakenMeanwhile meanwhile;
+        EXPECT_EQ(core.add_word_template((f.dir / "src" / "report.docx").string(), false), Result(true, c.added));
+        EXPECT_EQ(meanwhile.taken, std::vector<fs::path>{folder / c.taken});
+        EXPECT_EQ(testing_support::read_text(folder / c.taken), "theirs");
+        for (const std::string& name : c.there_before)
+            EXPECT_EQ(testing_support::read_text(folder / name), "old");
+        EXPECT_EQ(testing_support::read_text(folder / c.added), "new");
+        EXPECT_EQ(core.templates.count(c.added), 1u);
+    }
 }
 
 } // namespace

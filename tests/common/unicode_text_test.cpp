@@ -32,6 +32,26 @@ TEST(UnicodeText, CountsAndCutsByCodePoint) {
     EXPECT_EQ(text::first_code_points("ab", 50), "ab");
 }
 
+TEST(UnicodeText, TerminalWidthCountsColumns) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::size_t width;
+    } cases[] = {
+        {"ASCII", "--data", 6u},
+        {"Chinese takes two columns", "-d, --data 目录", 15u},
+        {"fullwidth forms", "ＡＢ（", 6u},
+        {"emoji", "😀", 2u},
+        {"combining mark and zero width joiner", "e\u0301\u200D", 1u},
+        {"ill-formed byte", "a\xFF", 2u},
+        {"empty", "", 0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(text::terminal_width(c.text), c.width);
+    }
+}
+
 TEST(UnicodeText, SanitizeReplacesBadBytes) {
     EXPECT_EQ(text::sanitize_utf8("a\xFF"
                                   "b\xE4\xB8"),

@@ -90,6 +90,7 @@ TEST(TableGrid, MergedCellIsTheSameElement) {
     const auto cells = docx::Table(part.root(), &part).rows().at(0).cells();
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0].node(), cells[1].node());
+    EXPECT_EQ(cells[0].id(), cells[1].id());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "docx/document.h"
 #include "docx/errors.h"
 #include "generation/document_generation.h"
+#include "generation/placeholder_patterns.h"
 #include "generation/template_inspection.h"
 #include "support/temp_dir.h"
 

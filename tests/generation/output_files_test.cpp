@@ -55,14 +55,4 @@ TEST(OutputNames, BaseNameAndTimestamp) {
     }
 }
 
-TEST(OutputNames, PublishingNeverReplacesAFile) {
-    testing_support::TempDir dir;
-    testing_support::write_text(dir / "t.tmp", "new");
-    testing_support::write_text(dir / "r.docx", "old");
-    EXPECT_EQ(generation::publish_new_file(dir / "t.tmp", dir / "r.docx"), dir / "r_1.docx");
-    EXPECT_EQ(testing_support::read_text(dir / "r.docx"), "old");
-    EXPECT_EQ(testing_support::read_text(dir / "r_1.docx"), "new");
-    EXPECT_FALSE(std::filesystem::exists(dir / "t.tmp"));
-}
-
 } // namespace

@@ -19,21 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::names_in;
 using testing_support::read_text;
 using testing_support::ScopedPath;
 using testing_support::TempDir;
 using testing_support::write_script;
 using testing_support::write_text;
 using namespace std::chrono_literals;
-
-// Every file name in `folder`, sorted, hidden ones included.
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A converter that writes for each document "{outdir}/{base}.pdf" holding the document's bytes, and records its
 // arguments, one per line, in `log` (one line "RUN" per run).

@@ -53,6 +53,13 @@ ordered_json GuiTest::read_projects_file() const {
     return ordered_json::parse(testing_support::read_text(app_dir / "projects.json"));
 }
 
+ordered_json map_of(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    ordered_json map = ordered_json::object();
+    for (const auto& [name, value] : entries)
+        map[name] = value;
+    return map;
+}
+
 QStringList item_texts(const QListWidget* list) {
     QStringList texts;
     for (int row = 0; row < list->count(); ++row)

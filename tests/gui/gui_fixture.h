@@ -9,9 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QListWidget;
@@ -22,6 +24,9 @@ struct ProjectRow {
     std::string name;
     nlohmann::ordered_json variables = nlohmann::ordered_json::object();
 };
+
+// A variable map holding `entries` in order.
+nlohmann::ordered_json map_of(std::initializer_list<std::pair<const char*, const char*>> entries);
 
 // Every widget test: a fresh application folder with config.json naming a save folder and a template folder inside
 // the temporary folder, a core object reading it, and scripted dialogs.

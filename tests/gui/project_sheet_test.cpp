@@ -20,13 +20,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json map_of(std::initializer_list<std::pair<const char*, const char*>> entries) {
-    ordered_json map = ordered_json::object();
-    for (const auto& [name, value] : entries)
-        map[name] = value;
-    return map;
-}
-
 const char kHeader[] = "项目编号,项目名称,项目描述,项目经理,创建时间";
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "gui/variable_editor.h"
 
-#include "gui/main_window.h"
 #include "gui/multi_line_delegate.h"
-#include "gui/project_tab.h"
-#include "gui_fixture.h"
+#include "variable_editor_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,39 +24,17 @@ using nlohmann::ordered_json;
 
 namespace {
 
-using Rows = std::vector<std::pair<QString, QString>>;
-
-Rows rows_of(const QTableWidget* table) {
-    Rows rows;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem* name = table->item(row, 0);
-        const QTableWidgetItem* value = table->item(row, 1);
-        rows.emplace_back(name ? name->text() : "<none>", value ? value->text() : "<none>");
-    }
-    return rows;
-}
-
-ordered_json map_of(std::initializer_list<std::pair<const char*, const char*>> entries) {
-    ordered_json map = ordered_json::object();
-    for (const auto& [name, value] : entries)
-        map[name] = value;
-    return map;
-}
+using Rows = VariableRows;
 
 } // namespace
 
-class VariableEditorTest : public GuiTest {
+class VariableEditorTest : public VariableEditorFixture {
 protected:
     VariableEditorTest() {
-        write_projects(
+        open_window(
             {{"p1", "项目一", map_of({{"A", "1"}, {"B", "2"}})}, {"p2", "项目二", map_of({{"B", "2"}, {"X", "9"}})}});
-        window = std::make_unique<MainWindow>(make_generator(), dialogs);
         window->show();
-        tab = window->project_tab();
-        editor = tab->variable_editor();
-        table = editor->variable_table();
     }
-    void load(int row) { tab->on_project_selected(tab->project_list()->item(row)); }
     void set_rows(const Rows& rows) {
         for (const auto& [name, value] : rows)
             editor->add_row(name, value);
@@ -73,11 +49,6 @@ protected:
         return nullptr;
     }
     QString status() { return window->statusBar()->currentMessage(); }
-
-    std::unique_ptr<MainWindow> window;
-    ProjectTab* tab = nullptr;
-    VariableEditor* editor = nullptr;
-    QTableWidget* table = nullptr;
 };
 
 TEST_F(VariableEditorTest, LayoutOfTableAndButtons) {

@@ -5,7 +5,7 @@
 #include "gui/project_tab.h"
 #include "gui/variable_editor.h"
 #include "gui/variable_proposal_dialog.h"
-#include "gui_fixture.h"
+#include "variable_editor_fixture.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -38,34 +38,18 @@ std::vector<fixture::Entry> contract() {
     return entries;
 }
 
-std::vector<std::pair<QString, QString>> rows_of(const QTableWidget* table) {
-    std::vector<std::pair<QString, QString>> rows;
-    for (int row = 0; row < table->rowCount(); ++row)
-        rows.emplace_back(table->item(row, 0)->text(), table->item(row, 1)->text());
-    return rows;
-}
-
 } // namespace
 
-class VariableProposalTest : public GuiTest {
+class VariableProposalTest : public VariableEditorFixture {
 protected:
     VariableProposalTest() {
-        ordered_json variables = ordered_json::object();
-        variables["{{已有}}"] = "有值";
-        write_projects({{"p1", "项目一", variables}});
         fixture::write_zip(template_dir / "合同.docx", contract());
         fixture::write_zip(template_dir / "附录.docx", fixture::word_package(fixture::paragraph("{{客户}} 签字")));
         fixture::write_zip(template_dir / "平常.docx", fixture::word_package(fixture::paragraph("甲方 客户名称")));
-        window = std::make_unique<MainWindow>(make_generator(), dialogs);
-        tab = window->project_tab();
-        editor = tab->variable_editor();
-        tab->on_project_selected(tab->project_list()->item(0));
+        open_window({{"p1", "项目一", map_of({{"{{已有}}", "有值"}})}});
+        load(0);
     }
     QString path(const char* name) const { return QString::fromStdString((template_dir / name).string()); }
-
-    std::unique_ptr<MainWindow> window;
-    ProjectTab* tab = nullptr;
-    VariableEditor* editor = nullptr;
 };
 
 TEST_F(VariableProposalTest, ListsTheNamesOfTheChosenTemplatesAndAppendsTheTickedOnes) {

@@ -1,9 +1,6 @@
 // The variable editor's question before a save would overwrite or remove values of other projects, and how the
 // editor follows the table after a refresh or an import.
-#include "gui/main_window.h"
-#include "gui/project_tab.h"
-#include "gui/variable_editor.h"
-#include "gui_fixture.h"
+#include "variable_editor_fixture.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -18,46 +15,23 @@ using nlohmann::ordered_json;
 
 namespace {
 
-using Rows = std::vector<std::pair<QString, QString>>;
-
-Rows rows_of(const QTableWidget* table) {
-    Rows rows;
-    for (int row = 0; row < table->rowCount(); ++row)
-        rows.emplace_back(table->item(row, 0)->text(), table->item(row, 1)->text());
-    return rows;
-}
-
-ordered_json map_of(std::initializer_list<std::pair<const char*, const char*>> entries) {
-    ordered_json map = ordered_json::object();
-    for (const auto& [name, value] : entries)
-        map[name] = value;
-    return map;
-}
+using Rows = VariableRows;
 
 const QString kIntro = "保存后，以下变量将同步到其他项目，并覆盖或删除这些项目中不同的值：";
 const QStringList kButtons = {"仅保存本项目", "同步到所有项目", "取消"};
 
 } // namespace
 
-class SyncQuestionTest : public GuiTest {
+class SyncQuestionTest : public VariableEditorFixture {
 protected:
     SyncQuestionTest() {
         // p1 and p2 share B; A differs in each project.
-        write_projects({{"p1", "项目一", map_of({{"A", "1"}, {"B", "2"}})},
-                        {"p2", "项目二", map_of({{"A", "7"}, {"B", "2"}})},
-                        {"p3", "项目三", map_of({{"A", "8"}})}});
-        window = std::make_unique<MainWindow>(make_generator(), dialogs);
-        tab = window->project_tab();
-        editor = tab->variable_editor();
-        table = editor->variable_table();
-        tab->on_project_selected(tab->project_list()->item(0));
+        open_window({{"p1", "项目一", map_of({{"A", "1"}, {"B", "2"}})},
+                     {"p2", "项目二", map_of({{"A", "7"}, {"B", "2"}})},
+                     {"p3", "项目三", map_of({{"A", "8"}})}});
+        load(0);
     }
     std::string file_text() const { return testing_support::read_text(app_dir / "projects.json"); }
-
-    std::unique_ptr<MainWindow> window;
-    ProjectTab* tab = nullptr;
-    VariableEditor* editor = nullptr;
-    QTableWidget* table = nullptr;
 };
 
 TEST_F(SyncQuestionTest, QuestionListsWhatWouldBeOverwrittenOrRemoved) {

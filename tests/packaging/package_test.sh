@@ -53,6 +53,11 @@ user_after=$(cd "$user" && find . -type f -exec md5sum {} + | sort)
 # A user who never started quorvane: nothing is created.
 out=$(cd "$work/cwd" && env HOME="$work/home2" XDG_DATA_HOME="$work/xdg2" "$work/unpacked/usr/bin/quorvane-tool" list)
 [ ! -e "$work/xdg2" ] && [ ! -e "$work/home2" ] || fail "quorvane-tool created a data folder"
+# The installed completion takes its commands from the installed program.
+words=$(bash -c 'source "$1" && COMP_WORDS=("$2" ""); COMP_CWORD=1; _quorvane_tool;
+                 printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd" "' _ \
+            "$work/unpacked/usr/share/bash-completion/completions/quorvane-tool" "$work/unpacked/usr/bin/quorvane-tool")
+[ "$words" = "check export generate help import list tidy" ] || fail "installed completion offers '$words'"
 page=$(MANPATH="$work/unpacked/usr/share/man" MANWIDTH=80 man quorvane-tool 2>&1) || fail "man quorvane-tool failed: $page"
 echo "$page" | grep -q "quorvane-tool - list projects and templates" || fail "manual page not shown: $page"
 page=$(MANPATH="$work/unpacked/usr/share/man" MANWIDTH=80 man -L zh_CN quorvane-tool 2>&1) ||

@@ -2,6 +2,8 @@
 
 #include "common/file_util.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -52,6 +54,14 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
             entries[name] = read_text(entry.path());
     }
     return entries;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace testing_support

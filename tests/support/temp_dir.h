@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -29,5 +30,7 @@ std::string read_text(const std::filesystem::path& path);
 // Every entry under `folder` by relative path: a file's bytes, "<dir>" for a folder, "<link>" and its target for a
 // symbolic link. Two snapshots compare equal when nothing was written, renamed, created or removed.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder);
+// The names of the entries directly in `folder`, hidden ones included, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 
 } // namespace testing_support
