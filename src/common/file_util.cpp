@@ -1,6 +1,7 @@
 #include "common/file_util.h"
 
 #include "common/file_util_platform.h"
+#include "common/free_name.h"
 
 #include <atomic>
 #include <chrono>
