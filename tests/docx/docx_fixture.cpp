@@ -29,7 +29,7 @@ void read_whole(zip_file_t* file, std::string& buffer, const std::string& name) 
 
 void write_zip(const std::filesystem::path& path, const std::vector<Entry>& entries) {
     int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(path.u8string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         throw std::runtime_error("zip_open failed");
     for (const auto& e : entries) {
@@ -57,7 +57,7 @@ void write_zip(const std::filesystem::path& path, const std::vector<Entry>& entr
 
 std::vector<RawEntry> read_raw(const std::filesystem::path& path) {
     int code = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.c_str(), ZIP_RDONLY, &code), &zip_discard);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.u8string().c_str(), ZIP_RDONLY, &code), &zip_discard);
     if (!archive)
         throw std::runtime_error("cannot open " + path.string());
     std::vector<RawEntry> out;
@@ -78,7 +78,7 @@ std::vector<RawEntry> read_raw(const std::filesystem::path& path) {
 
 std::string read_entry(const std::filesystem::path& path, const std::string& name) {
     int code = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.c_str(), ZIP_RDONLY, &code), &zip_discard);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.u8string().c_str(), ZIP_RDONLY, &code), &zip_discard);
     if (!archive)
         throw std::runtime_error("cannot open " + path.string());
     zip_stat_t st;

@@ -158,6 +158,7 @@ TEST(ToolGenerate, NeverOverwritesAnEarlierDocument) {
         EXPECT_TRUE(fs::is_regular_file(p)) << p;
 }
 
+#ifndef _WIN32 // script(1), which gives the program a terminal, and the shell's quoting are Linux's
 TEST(ToolGenerate, ProgressOnlyWhenStandardErrorIsATerminal) {
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "script (util-linux) is not installed";
@@ -189,5 +190,6 @@ TEST(ToolGenerate, ProgressOnlyWhenStandardErrorIsATerminal) {
     const SplitRunResult plain = d.run({"-d", d.data.string(), "generate", "P1", "合同.docx"});
     EXPECT_EQ(plain.err, "");
 }
+#endif
 
 } // namespace
