@@ -184,14 +184,24 @@ dep_icu() { dep icu-uc icu "r$recipe-ea" build_icu; }
 build_qt() {
     local src=$1 prefix=$2 work="$2.build"
     log "qtbase takes long on two cores"
-    rm -rf "$work" "$prefix"
-    mkdir -p "$work"
-    (cd "$work" && "$src/configure" -prefix "$prefix" -opensource -confirm-license \
-        -xplatform win32-g++ -device-option CROSS_COMPILE=$triple- -release -shared \
-        -nomake examples -nomake tests -no-opengl -no-dbus -no-icu -qt-zlib -qt-pcre -qt-libpng -no-libjpeg \
-        -no-feature-network -no-feature-sql -no-feature-tabletevent >"$work/configure.log" 2>&1) ||
-        { tail -n 40 "$work/configure.log"; exit 1; }
-    (cd "$work" && nice -n "$niceness" make -j"$jobs" >"$work/make.log" 2>&1 && make install >>"$work/make.log" 2>&1) ||
+    # A build that was interrupted after configuring carries on where it stopped (make skips what is done).
+    if [ ! -f "$work/.configured" ]; then
+        rm -rf "$work" "$prefix"
+        mkdir -p "$work"
+        (cd "$work" && "$src/configure" -prefix "$prefix" -opensource -confirm-license \
+            -xplatform win32-g++ -device-option CROSS_COMPILE=$triple- -release -shared \
+            -nomake examples -nomake tests -no-opengl -no-dbus -no-icu -qt-zlib -qt-pcre -qt-libpng -no-libjpeg \
+            -no-feature-network -no-feature-sql -no-feature-tabletevent >"$work/configure.log" 2>&1) ||
+            { tail -n 40 "$work/configure.log"; exit 1; }
+        touch "$work/.configured"
+    else
+        log "carrying on with the interrupted qtbase build in $work"
+        # A compiler killed mid-way can leave an empty or cut object file that make takes as done.
+        find "$work" -name '*.o' -print0 | while IFS= read -r -d '' object; do
+            $triple-nm "$object" >/dev/null 2>&1 || nm "$object" >/dev/null 2>&1 || rm -f "$object"
+        done
+    fi
+    (cd "$work" && nice -n "$niceness" make -j"$jobs" >>"$work/make.log" 2>&1 && make install >>"$work/make.log" 2>&1) ||
         { tail -n 40 "$work/make.log"; exit 1; }
     rm -rf "$work"
 }

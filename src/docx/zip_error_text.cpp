@@ -100,10 +100,20 @@ std::string zip_error_reason(int zip_code) {
     }
 }
 
+#ifdef _WIN32
+constexpr int kWindowsErrorBase = 10000;
+#endif
+
 std::string zip_error_reason(const zip_error* error) {
     const int system_code = zip_error_code_system(error);
     switch (zip_error_system_type(error)) {
     case ZIP_ET_SYS:
+#ifdef _WIN32
+        // libzip's Windows file calls pass on the errno of the few errors they know, and any other Windows error
+        // code as 10000 plus that code.
+        if (system_code > kWindowsErrorBase)
+            return fileutil::error_reason(std::error_code(system_code - kWindowsErrorBase, std::system_category()));
+#endif
         if (system_code != 0)
             return fileutil::error_reason(system_code);
         break;

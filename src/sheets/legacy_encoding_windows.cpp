@@ -11,20 +11,27 @@ namespace sheets::detail {
 namespace {
 
 constexpr UINT kGb18030 = 54936;
+constexpr UINT kGbk = 936; // the ANSI code page of Simplified Chinese Windows
+
+// GB18030 where the system has it (every Windows since Vista); else GBK, its two-byte part, which is what Excel and
+// WPS write on Chinese Windows. Wine, for one, has only GBK.
+UINT code_page() {
+    return ::IsValidCodePage(kGb18030) ? kGb18030 : kGbk;
+}
 
 // The UTF-16 of `bytes`, or false when they hold a sequence the code page does not map (or too much for one call).
-bool to_wide(std::string_view bytes, std::wstring& wide) {
+bool to_wide(UINT page, std::string_view bytes, std::wstring& wide) {
     wide.clear();
     if (bytes.empty())
         return true;
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         return false;
     const int size = static_cast<int>(bytes.size());
-    const int length = ::MultiByteToWideChar(kGb18030, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    const int length = ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (length <= 0)
         return false;
     wide.resize(static_cast<std::size_t>(length));
-    return ::MultiByteToWideChar(kGb18030, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length) == length;
+    return ::MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length) == length;
 }
 
 // Where each character of well-formed GB18030 starts: one byte below 0x80, two bytes [81-FE][40-7E 80-FE], four
@@ -55,12 +62,13 @@ std::size_t character_starts(std::string_view bytes, std::vector<std::size_t>& s
 
 LegacyDecoding decode_gb18030(std::string_view bytes) {
     LegacyDecoding result;
-    if (!::IsValidCodePage(kGb18030)) {
+    const UINT page = code_page();
+    if (!::IsValidCodePage(page)) {
         result.converter_missing = true;
         return result;
     }
     std::wstring wide;
-    if (to_wide(bytes, wide)) {
+    if (to_wide(page, bytes, wide)) {
         result.valid = true;
         result.text = winapi::utf8(wide);
         return result;
@@ -70,14 +78,14 @@ LegacyDecoding decode_gb18030(std::string_view bytes) {
     std::vector<std::size_t> starts;
     const std::size_t well_formed = character_starts(bytes, starts);
     starts.push_back(well_formed);
-    if (to_wide(bytes.substr(0, well_formed), wide)) {
+    if (to_wide(page, bytes.substr(0, well_formed), wide)) {
         result.bad_byte = well_formed;
         return result;
     }
     std::size_t good = 0, bad = starts.size() - 1; // the first `good` characters convert, the first `bad` do not
     while (bad - good > 1) {
         const std::size_t middle = good + (bad - good) / 2;
-        if (to_wide(bytes.substr(0, starts[middle]), wide))
+        if (to_wide(page, bytes.substr(0, starts[middle]), wide))
             good = middle;
         else
             bad = middle;

@@ -125,8 +125,12 @@ ParsedArguments parse_arguments(int argc, char** argv) {
             continue;
         }
         if (code == ':') {
+            // GNU getopt reports a missing argument here; the BSD getopt of MinGW-w64 also an argument given to a
+            // flag ("--json=yes").
+            const OptionRow* flag = option_with_code(optopt);
             if (parsed.error.empty())
-                parsed.error = "选项 " + typed_option(argv, optind, optopt) + " 需要一个参数";
+                parsed.error = flag && !flag->argument ? "选项 " + flag->long_form() + " 不接受参数"
+                                                       : "选项 " + typed_option(argv, optind, optopt) + " 需要一个参数";
             continue;
         }
         const OptionRow* row = option_with_code(code);

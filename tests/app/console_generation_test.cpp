@@ -44,7 +44,7 @@ TEST(ConsoleGeneration, FilledTemplateOpensInLibreOfficeWithEveryValue) {
     EXPECT_EQ(m[1], m[2]);
     const fs::path output = m[1].str();
     // The project name's slash cannot become a folder level: the folder stays directly in the save folder.
-    EXPECT_EQ(output.parent_path(), fs::path("文档") / "滨江_一期");
+    EXPECT_EQ(output.parent_path(), utf8_path("文档") / "滨江_一期");
     EXPECT_TRUE(
         std::regex_match(output.filename().string(), std::regex(R"(expected-page-section-break_\d{8}_\d{6}\.docx)")));
     EXPECT_NE(run.output.find("正在为项目 '滨江/一期' 生成文档...\n"), std::string::npos);

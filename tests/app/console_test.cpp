@@ -1,4 +1,5 @@
 // The real program driven through its console menu from a temporary application folder.
+#include "common/file_util.h"
 #include "projects/project_store.h"
 #include "support/program_binary.h"
 #include "support/run_binary.h"
@@ -9,6 +10,7 @@
 #include <regex>
 
 namespace fs = std::filesystem;
+using nlohmann::ordered_json;
 using namespace testing_support;
 
 namespace {
@@ -22,8 +24,9 @@ TEST(Console, WholeSessionSurvivesARestart) {
     TempDir dir;
     const fs::path binary = install_binary(dir.path());
     fs::create_directory(dir / "保存");
-    write_text(dir / "in" / "合同.docx", "not really a document");
-    const std::string input = "1\n保存\n2\n" + (dir / "in" / "合同.docx").string() +
+    const fs::path template_file = dir / "in" / utf8_path("合同.docx");
+    write_text(template_file, "not really a document");
+    const std::string input = "1\n保存\n2\n" + fileutil::utf8_of(template_file) +
                               "\n3\nP1\n项目一\n第一期\n张三\n"
                               "{甲方}=某公司\n\n5\n";
     const RunResult first = run_program(binary, dir.path(), {"--cli"}, input);
@@ -37,8 +40,9 @@ TEST(Console, WholeSessionSurvivesARestart) {
                   "请添加项目变量（格式：变量名=变量值，直接回车结束）\n变量: 变量: 项目 '项目一' 添加成功\n" +
                   menu + "感谢使用Quorvane，再见！\n");
     EXPECT_EQ(read_text(dir / "config.json"),
-              "{\n    \"save_path\": \"保存\",\n    \"template_dir\": \"" + (dir / "templates").string() + "\"\n}");
-    EXPECT_EQ(without_create_times(read_text(dir / "projects.json")), "{\n"
+              native_text("{\n    \"save_path\": \"保存\",\n    \"template_dir\": " +
+                          ordered_json(fileutil::utf8_of(dir / "templates")).dump() + "\n}"));
+    EXPECT_EQ(without_create_times(read_text(dir / "projects.json")), native_text("{\n"
                                                                       "  \"P1\": {\n"
                                                                       "    \"id\": \"P1\",\n"
                                                                       "    \"name\": \"项目一\",\n"
@@ -49,8 +53,8 @@ TEST(Console, WholeSessionSurvivesARestart) {
                                                                       "      \"{甲方}\": \"某公司\"\n"
                                                                       "    }\n"
                                                                       "  }\n"
-                                                                      "}");
-    EXPECT_EQ(read_text(dir / "templates" / "合同.docx"), "not really a document");
+                                                                      "}"));
+    EXPECT_EQ(read_text(dir / "templates" / utf8_path("合同.docx")), "not really a document");
 
     // A second run finds everything as it was left; generation lists both and rejects the number.
     const RunResult second = run_program(binary, dir.path(), {"--cli"}, "1\n\n4\n1\n x\n5\n");

@@ -122,7 +122,7 @@ TEST(Temporaries, LeftoversOfTheSameSecondBlockNothingAndOnlyOurOldOnesAreRemove
         write_text(p, "leftover");
     // Old ones of ours in every folder the run writes into; a fresh one and files that are not ours stay.
     std::vector<fs::path> stale;
-    for (const fs::path& folder : {dir.path(), dir / "templates", dir / "out" / "复制", dir / "out" / "填写"}) {
+    for (const fs::path& folder : {dir.path(), dir / "templates", dir / "out" / utf8_path("复制"), dir / "out" / utf8_path("填写")}) {
         stale.push_back(folder / ".quorvane-999999-3-t_20200101_000000.docx.tmp");
         stale.push_back(folder / ".quorvane-999999-4-t_20200101_000000.docx.tmp.Ab12Cd");
         for (const char* name : {".quorvane-999998-1-projects.json.tmp", "notes.tmp", "old.docx.tmp"}) {
@@ -206,8 +206,8 @@ TEST(FullDisk, WritesSayTheDiskIsFullLeaveNothingAndWorkOnceThereIsSpace) {
         {"template add", "添加模板失败: 复制文件 " + template_source().string() + " 到文件夹 " +
                              (disk / "templates").string() + " 失败: "},
         {"generation by copy", "复制模板文件失败: 复制文件 " + (disk / "templates" / "t.docx").string() + " 到文件夹 " +
-                                   (disk / "out" / "复制").string() + " 失败: "},
-        {"generation by fill", "生成文档失败: 写入文件 " + (disk / "out" / "填写").string() + "/"},
+                                   (disk / "out" / utf8_path("复制")).string() + " 失败: "},
+        {"generation by fill", "生成文档失败: 写入文件 " + (disk / "out" / utf8_path("填写")).string() + "/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using testing_support::read_text;
 using testing_support::write_text;
+using testing_support::utf8_path;
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST(ErrorReasons, EachFailedWriteNamesItsStepAndTheRealReasonInChinese) {
     fs::copy_file(source, dir / "templates" / "t.docx");
     write_text(dir / "file", "a file, not a folder");
     fs::create_directories(dir / "out");
-    write_text(dir / "out" / "占用", "a file where the project folder goes");
+    write_text(dir / "out" / utf8_path("占用"), "a file where the project folder goes");
     // The unprivileged user may pass through the test folder but write nowhere in it.
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
@@ -135,7 +136,7 @@ TEST(ErrorReasons, EachFailedWriteNamesItsStepAndTheRealReasonInChinese) {
          "生成文档失败: 写入文件 " + (mounted / "output" / "p").string() + "/", "磁盘空间不足"},
         {"EACCES: save folder not writable", Condition::Unprivileged,
          [&] { return with_core(dir / "app4", dir / "out", tpl, "新", fill); },
-         "生成文档失败: 创建项目文件夹 " + (dir / "out" / "新").string(), "没有权限"},
+         "生成文档失败: 创建项目文件夹 " + (dir / "out" / utf8_path("新")).string(), "没有权限"},
         {"EACCES: template folder not writable", Condition::Unprivileged,
          [&] { return with_core(dir / "app5", dir / "out", tpl, "p", add); },
          "添加模板失败: 复制文件 " + source.string() + " 到文件夹 " + tpl.string(), "没有权限"},
@@ -150,7 +151,7 @@ TEST(ErrorReasons, EachFailedWriteNamesItsStepAndTheRealReasonInChinese) {
          "复制模板文件失败: 创建项目文件夹 " + (dir / "file" / "p").string(), "路径中有一项不是文件夹"},
         {"EEXIST: a file where the project folder goes", Condition::None,
          [&] { return with_core(dir / "app7", dir / "out", tpl, "占用", fill); },
-         "生成文档失败: 创建项目文件夹 " + (dir / "out" / "占用").string(), "同名文件或文件夹已存在"},
+         "生成文档失败: 创建项目文件夹 " + (dir / "out" / utf8_path("占用")).string(), "同名文件或文件夹已存在"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -9,6 +9,7 @@ using nlohmann::ordered_json;
 using testing_support::read_text;
 using testing_support::snapshot;
 using testing_support::TempDir;
+using testing_support::utf8_path;
 using testing_support::write_text;
 
 namespace {
@@ -67,13 +68,13 @@ TEST(ReadOnlyCore, ReportsATemplateFolderThatCannotBeListed) {
 TEST(ReadOnlyCore, GeneratesUnderTheSaveFolder) {
     CoreFixture f;
     write_text(f.file("templates") / "t.docx", "template bytes");
-    write_text(f.file("config.json"), "{\"save_path\": \"" + (f.dir / "out").string() + "\"}");
+    write_text(f.file("config.json"), ordered_json({{"save_path", (f.dir / "out").string()}}).dump());
     write_text(f.file("projects.json"), R"({"P": {"id": "P", "name": "项目", "variables": {}}})");
     auto core = open_read_only(f);
     const Result result = core->generate_document("P", "t.docx");
     ASSERT_TRUE(result.first) << result.second;
-    EXPECT_EQ(read_text(result.second), "template bytes");
-    EXPECT_EQ(fs::path(result.second).parent_path(), f.dir / "out" / "项目");
+    EXPECT_EQ(read_text(utf8_path(result.second)), "template bytes");
+    EXPECT_EQ(utf8_path(result.second).parent_path(), f.dir / "out" / utf8_path("项目"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using testing_support::write_text;
+using testing_support::utf8_path;
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(TemplateCheck, RefusesAndFailsLikeGenerationWithoutWritingOrPrinting) {
     EXPECT_EQ(ok.report.variables[1].body, 1u);
     EXPECT_EQ(ok.report.found(), 1u);
     EXPECT_EQ(f.take_output(), "");
-    EXPECT_FALSE(fs::exists(f.dir / "save" / "项目"));
+    EXPECT_FALSE(fs::exists(f.dir / "save" / utf8_path("项目")));
 }
 
 TEST(TemplateCheck, GenerationOutcomeTellsWhatStayed) {

@@ -40,11 +40,18 @@ TEST(FreeName, NumberGoesBeforeTheEnding) {
 TEST(FreeName, AnythingAtAPathTakesIt) {
     testing_support::TempDir dir;
     fs::create_directory(dir / "folder.docx");
-    fs::create_symlink(dir / "nowhere", dir / "dangling.docx");
     EXPECT_TRUE(fileutil::is_taken(dir / "folder.docx"));
-    EXPECT_TRUE(fileutil::is_taken(dir / "dangling.docx"));
     EXPECT_FALSE(fileutil::is_taken(dir / "nowhere"));
-    EXPECT_EQ(fileutil::first_free_path(dir / "dangling.docx"), dir / "dangling_1.docx");
+    // Windows lets only administrators (or developer mode) make symbolic links, and Wine makes none.
+    std::error_code no_link;
+    fs::create_symlink(dir / "nowhere", dir / "dangling.docx", no_link);
+#ifndef _WIN32
+    ASSERT_FALSE(no_link) << no_link.message();
+#endif
+    if (!no_link) {
+        EXPECT_TRUE(fileutil::is_taken(dir / "dangling.docx"));
+        EXPECT_EQ(fileutil::first_free_path(dir / "dangling.docx"), dir / "dangling_1.docx");
+    }
 }
 
 } // namespace

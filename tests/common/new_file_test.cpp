@@ -109,7 +109,9 @@ TEST(NewFile, CopyKeepsContentTimesAndPermissionsUnderAFreeName) {
     TempDir dir;
     write_text(dir / "src.docx", "bytes");
     fs::permissions(dir / "src.docx", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    // Whole seconds: Windows keeps file times in steps of 100 ns.
+    const fs::file_time_type when =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(48));
     fs::last_write_time(dir / "src.docx", when);
     write_text(dir / "out" / "src.docx", "old");
     NameTakenMeanwhile meanwhile;

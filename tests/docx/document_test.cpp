@@ -351,7 +351,13 @@ TEST(DocumentSave, FailureWhenClosingTheArchiveIsDiscarded) {
     const Case cases[] = {
         {"folder missing", "missing-folder", "out.docx", std::errc::no_such_file_or_directory},
         // A legal name that leaves no room for libzip's temporary "{name}.XXXXXX" beside it.
-        {"no room for the temporary name", "out", std::string(250, 'n') + ".docx", std::errc::filename_too_long},
+        {"no room for the temporary name", "out", std::string(250, 'n') + ".docx",
+#ifdef _WIN32
+         // Windows refuses a path over 260 characters before it looks at the name, as a path not found.
+         std::errc::no_such_file_or_directory},
+#else
+         std::errc::filename_too_long},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -20,6 +20,7 @@ using fixture::Reference;
 using fixture::Story;
 using generation::GenerationRequest;
 using testing_support::TempDir;
+using testing_support::utf8_path;
 
 // 2024-01-02 03:04:05 UTC.
 constexpr std::time_t kTime = 1704164645;
@@ -49,12 +50,12 @@ protected:
         return generation::generate_document(r, out_, [] { return kTime; });
     }
     fs::path expected_path(const std::string& name = "report_20240102_030405.docx") const {
-        return dir_ / "out" / "项目_甲" / name;
+        return dir_ / "out" / utf8_path("项目_甲") / name;
     }
     std::vector<std::string> files_in_project_folder() const {
         std::vector<std::string> names;
-        if (fs::exists(dir_ / "out" / "项目_甲"))
-            for (const auto& e : fs::directory_iterator(dir_ / "out" / "项目_甲"))
+        if (fs::exists(dir_ / "out" / utf8_path("项目_甲")))
+            for (const auto& e : fs::directory_iterator(dir_ / "out" / utf8_path("项目_甲")))
                 names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -269,7 +270,7 @@ TEST_F(Generation, EmptyVariablesCopyTheTemplate) {
         r.save_path = (save.path() / "new" / "folder").string();
         const Result result = run(r);
         ASSERT_TRUE(result.first) << result.second;
-        EXPECT_EQ(result.second, (save.path() / "new" / "folder" / "项目_甲" / "report_20240102_030405.docx").string());
+        EXPECT_EQ(result.second, (save.path() / "new" / "folder" / utf8_path("项目_甲") / "report_20240102_030405.docx").string());
         EXPECT_EQ(out_.str(), c.printed_prefix.empty() ? "" : c.printed_prefix + result.second + "\n");
         EXPECT_EQ(testing_support::read_text(result.second), testing_support::read_text(dir_ / "report.docx"));
         EXPECT_EQ(fs::last_write_time(result.second), old_time);

@@ -119,7 +119,7 @@ TEST_P(InspectionMatchesGeneration, EveryDocumentThatGenerates) {
         }
         EXPECT_EQ(report.names_left, outcome.names_left);
 
-        docx::Document written = docx::Document::open(outcome.result.second);
+        docx::Document written = docx::Document::open(testing_support::utf8_path(outcome.result.second));
         EXPECT_EQ(filled_texts(*inspected, extended_fill), filled_texts(written, extended_fill));
     }
     // Most of the shared documents generate, and the variables met them many times.

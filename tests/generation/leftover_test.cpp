@@ -12,12 +12,13 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testing_support::utf8_path;
 
 TEST(Leftovers, SameSecondGenerationsAreNotBlockedByLeftovers) {
     testing_support::ScopedTimeZone utc("UTC");
     testing_support::TempDir dir;
     fixture::write_zip(dir / "report.docx", fixture::word_package(fixture::paragraph("名称: {{x}}")));
-    const fs::path folder = dir / "out" / "项目";
+    const fs::path folder = dir / "out" / utf8_path("项目");
     const std::string output = "report_20240102_030405.docx";
     // The old name beside the output, as a file and as a folder, and hidden names with this process's own id.
     testing_support::write_text(folder / (output + ".tmp"), "leftover");

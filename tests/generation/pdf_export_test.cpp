@@ -25,6 +25,7 @@ using testing_support::ScopedPath;
 using testing_support::TempDir;
 using testing_support::write_script;
 using testing_support::write_text;
+using testing_support::utf8_path;
 using namespace std::chrono_literals;
 
 // A converter that writes for each document "{outdir}/{base}.pdf" holding the document's bytes, and records its
@@ -126,8 +127,8 @@ TEST(ExportPdfs, OneRunPdfsBesideTheirDocumentsNeverReplacingAFile) {
     TempDir dir;
     const fs::path log = dir / "converter.log";
     const fs::path converter = write_script(dir / "bin" / "soffice", fake_converter(log));
-    const fs::path p1 = dir / "save" / "项目一";
-    const fs::path p2 = dir / "save" / "项目二";
+    const fs::path p1 = dir / "save" / utf8_path("项目一");
+    const fs::path p2 = dir / "save" / utf8_path("项目二");
     write_text(p1 / "合同_20240102_030405.docx", "contract one");
     write_text(p2 / "合同_20240102_030405.docx", "contract two");
     write_text(p1 / "报告.docx", "report");
@@ -223,8 +224,8 @@ TEST(ExportPdfs, RealLibreOfficeWritesPdfsHoldingTheText) {
     if (!soffice || !process::find_on_path("pdftotext"))
         GTEST_SKIP() << "LibreOffice or pdftotext not installed";
     TempDir dir;
-    const fs::path one = dir / "项目 一" / "合同.docx";
-    const fs::path two = dir / "项目二" / "合同.docx";
+    const fs::path one = dir / "项目 一" / utf8_path("合同.docx");
+    const fs::path two = dir / "项目二" / utf8_path("合同.docx");
     fs::create_directories(one.parent_path());
     fs::create_directories(two.parent_path());
     fixture::write_zip(one, fixture::word_package(fixture::paragraph("甲方：华东建设 VAL-ONE")));
@@ -237,8 +238,8 @@ TEST(ExportPdfs, RealLibreOfficeWritesPdfsHoldingTheText) {
     ASSERT_EQ(results.size(), 2u);
     ASSERT_TRUE(results[0].ok) << results[0].reason;
     ASSERT_TRUE(results[1].ok) << results[1].reason;
-    EXPECT_EQ(results[0].pdf, dir / "项目 一" / "合同.pdf");
-    EXPECT_EQ(results[1].pdf, dir / "项目二" / "合同.pdf");
+    EXPECT_EQ(results[0].pdf, dir / "项目 一" / utf8_path("合同.pdf"));
+    EXPECT_EQ(results[1].pdf, dir / "项目二" / utf8_path("合同.pdf"));
     EXPECT_NE(pdf_text(results[0].pdf).find("甲方：华东建设 VAL-ONE"), std::string::npos);
     EXPECT_NE(pdf_text(results[1].pdf).find("甲方：西南工程 VAL-TWO"), std::string::npos);
     EXPECT_EQ(read_text(one), before);

@@ -1,6 +1,7 @@
 #include "projects/project_record.h"
 
 #include "common/json_store.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(ProjectRecord, TableIsStoredInItsLayout) {
     vars["{名称}"] = "值\"\\\x01\n";
     table["P1"] = projects::make_project_record("P1", "项目一", "a\nb", "", "2026-01-02 03:04:05", vars);
     table["P2"] = projects::make_project_record("P2", "two", "", "m", "2026-01-02 03:04:06", ordered_json::object());
-    EXPECT_EQ(jsonstore::dump_store_json(table, 2), "{\n"
+    EXPECT_EQ(jsonstore::dump_store_json(table, 2), testing_support::native_text("{\n"
                                                     "  \"P1\": {\n"
                                                     "    \"id\": \"P1\",\n"
                                                     "    \"name\": \"项目一\",\n"
@@ -96,7 +97,7 @@ TEST(ProjectRecord, TableIsStoredInItsLayout) {
                                                     "    \"create_time\": \"2026-01-02 03:04:06\",\n"
                                                     "    \"variables\": {}\n"
                                                     "  }\n"
-                                                    "}");
+                                                    "}"));
     EXPECT_EQ(jsonstore::dump_store_json(ordered_json::object(), 2), "{}");
 }
 

@@ -23,11 +23,11 @@ TEST(DelimitedText, ReadsEveryEncodingAndQuotingExcelAndWpsWrite) {
         const char* file;
         std::string bytes;
         Rows rows;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"UTF-8 without a mark", "t.csv", table, expected},
         {"UTF-8 with a mark (CSV UTF-8)", "t.csv", kBom + table, expected},
         {"GBK without a mark (CSV 逗号分隔)", "t.csv", encode(table, "GBK"), expected},
-        {"GB18030 beyond GBK", "t.csv", encode("𠀀,㐀\n", "GB18030"), {{"𠀀", "㐀"}}},
         {"UTF-16LE with a mark and tabs (Unicode 文本)", "t.txt", "\xFF\xFE" + encode(tabbed, "UTF-16LE"), expected},
         {"UTF-16BE with a mark, .tsv", "t.tsv", "\xFE\xFF" + encode(tabbed, "UTF-16BE"), expected},
         {"tab-separated UTF-8 .tsv", "t.TSV", tabbed, expected},
@@ -44,6 +44,9 @@ TEST(DelimitedText, ReadsEveryEncodingAndQuotingExcelAndWpsWrite) {
         {"empty file", "t.csv", "", {}},
         {"only a mark", "t.csv", kBom, {}},
     };
+    // A system without GB18030 (Wine) reads GBK only.
+    if (sheet_fixture::can_encode("GB18030"))
+        cases.push_back({"GB18030 beyond GBK", "t.csv", encode("𠀀,㐀\n", "GB18030"), {{"𠀀", "㐀"}}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;

@@ -110,22 +110,49 @@ bool make_workbooks(const fs::path& out) {
 }
 
 #ifdef _WIN32
-// Windows has no iconv: the code page of the charset does the encoding.
+namespace {
+UINT code_page_of(const std::string& name) {
+    return name == "GB18030" ? 54936 : name == "GBK" || name == "GB2312" ? 936 : 0;
+}
+} // namespace
+
+bool can_encode(const char* charset) {
+    const std::string name = charset;
+    return name == "UTF-16LE" || name == "UTF-16BE" || ::IsValidCodePage(code_page_of(name));
+}
+
+// Windows has no iconv: UTF-16 is the system's own wide text, the others are code pages.
 std::string encode(const std::string& utf8, const char* charset) {
     const std::string name = charset;
-    const UINT code_page = name == "GB18030" ? 54936 : name == "GBK" || name == "GB2312" ? 936 : 0;
+    const std::wstring wide = winapi::wide(utf8);
+    if (name == "UTF-16LE" || name == "UTF-16BE") {
+        std::string out;
+        for (const wchar_t unit : wide) {
+            const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>((unit >> 8) & 0xFF);
+            out += name == "UTF-16LE" ? std::string{low, high} : std::string{high, low};
+        }
+        return out;
+    }
+    const UINT code_page = code_page_of(name);
     if (code_page == 0)
         throw std::runtime_error("no code page for " + name);
-    const std::wstring wide = winapi::wide(utf8);
     const int size = static_cast<int>(wide.size());
     const int length = ::WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
+    std::string out(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     if (length <= 0 ||
         ::WideCharToMultiByte(code_page, 0, wide.data(), size, out.data(), length, nullptr, nullptr) != length)
         throw std::runtime_error("encoding to " + name);
     return out;
 }
 #else
+bool can_encode(const char* charset) {
+    iconv_t cd = iconv_open(charset, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
 std::string encode(const std::string& utf8, const char* charset) {
     iconv_t cd = iconv_open(charset, "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))

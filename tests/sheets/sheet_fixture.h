@@ -40,5 +40,7 @@ bool make_workbooks(const std::filesystem::path& out);
 
 // `utf8` in the character set `charset` (iconv names: "GBK", "UTF-16LE"...).
 std::string encode(const std::string& utf8, const char* charset);
+// Whether the system can encode text in `charset` (Wine, for one, has no GB18030).
+bool can_encode(const char* charset);
 
 } // namespace sheet_fixture

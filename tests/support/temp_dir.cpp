@@ -45,7 +45,9 @@ std::string read_text(const fs::path& path) {
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
+        const std::string name = fs::relative(entry.path(), folder).generic_string();
+        if (name == ".quorvane.lock")
+            continue; // the data-folder lock's own file on Windows, which stays there; no one's data
         if (entry.is_symlink())
             entries[name] = "<link>" + fs::read_symlink(entry.path()).string();
         else if (entry.is_directory())
@@ -62,6 +64,20 @@ std::vector<std::string> names_in(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string native_text(const std::string& text) {
+#ifdef _WIN32
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+#else
+    return text;
+#endif
 }
 
 } // namespace testing_support

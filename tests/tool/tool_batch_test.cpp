@@ -22,7 +22,7 @@ void add_client_project(const ToolData& d) {
     variables["【合同编号】"] = "HT-9";
     table["C1"] = projects::make_project_record("C1", "客户项目", "", "李经理", "2026-12-01 09:00:00", variables);
     write_text(d.data / "projects.json", jsonstore::dump_store_json(table, 2));
-    fixture::write_zip(d.data / "templates" / "检查.docx", fixture::unfilled_places_package());
+    fixture::write_zip(d.data / "templates" / utf8_path("检查.docx"), fixture::unfilled_places_package());
 }
 
 void store_rule(const ToolData& d, const std::string& rule) {
@@ -58,7 +58,7 @@ TEST(ToolNames, RulesNameTheDocuments) {
         EXPECT_EQ(run.exit_code, 0) << run.err;
         std::vector<std::string> expected;
         for (const std::string& name : c.names)
-            expected.push_back((d.out / name).string());
+            expected.push_back((d.out / utf8_path(name)).make_preferred().string());
         EXPECT_EQ(lines_of(run.out), expected);
     }
 }
@@ -96,7 +96,7 @@ TEST(ToolGenerateWarnings, JsonListsWhatEachDocumentStillHolds) {
                                  }));
     const ordered_json second = ordered_json::parse(lines[1]);
     EXPECT_EQ(second["warnings"], ordered_json({"项目 “客户项目” 没有变量 “【无】”，文件名中该处为空"}));
-    EXPECT_EQ(second["path"], (d.out / "客户项目" / "合同_.docx").string());
+    EXPECT_EQ(second["path"], (d.out / utf8_path("客户项目") / utf8_path("合同_.docx")).string());
 }
 
 TEST(ToolCheck, OnlyWhatWouldStayUnfilledExitsWithThree) {

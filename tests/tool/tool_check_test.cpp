@@ -24,7 +24,7 @@ void write_check_template(const fs::path& path) {
 
 TEST(ToolCheck, ReportsWhatWouldStayUnfilled) {
     ToolData d;
-    write_check_template(d.data / "templates" / "检查.docx");
+    write_check_template(d.data / "templates" / utf8_path("检查.docx"));
     const auto before = snapshot(d.data);
 
     const SplitRunResult text = d.run({"-d", d.data.string(), "check", "P1", "检查.docx"});
@@ -72,7 +72,7 @@ TEST(ToolCheck, ReportsWhatWouldStayUnfilled) {
 
 TEST(ToolCheck, WiderFillSettingIsReadFromTheSettingsFile) {
     ToolData d;
-    write_check_template(d.data / "templates" / "检查.docx");
+    write_check_template(d.data / "templates" / utf8_path("检查.docx"));
     auto config = ordered_json::parse(read_text(d.data / "config.json"));
     config["extended_fill"] = true;
     write_text(d.data / "config.json", config.dump(4));
@@ -93,7 +93,7 @@ TEST(ToolCheck, WiderFillSettingIsReadFromTheSettingsFile) {
     const SplitRunResult made = d.run({"-d", d.data.string(), "generate", "P1", "检查.docx"});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     const std::string path = made.out.substr(0, made.out.size() - 1);
-    EXPECT_NE(fixture::read_entry(path, "word/headerrH2.xml").find("首页 首页 P1-FIRST"), std::string::npos);
+    EXPECT_NE(fixture::read_entry(utf8_path(path), "word/headerrH2.xml").find("首页 首页 P1-FIRST"), std::string::npos);
     EXPECT_EQ(snapshot(d.data), before);
 }
 
@@ -102,7 +102,7 @@ TEST(ToolCheck, NothingFoundExitsWithZero) {
     std::string body;
     for (const auto& [name, value] : project_variables(2))
         body += fixture::paragraph(name);
-    fixture::write_zip(d.data / "templates" / "全.docx", fixture::word_package(body + fixture::section_properties({})));
+    fixture::write_zip(d.data / "templates" / utf8_path("全.docx"), fixture::word_package(body + fixture::section_properties({})));
     const SplitRunResult run = d.run({"-d", d.data.string(), "check", "P2", "全.docx"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "变量名\t值\t正文\t表格\t页眉\t页脚\t合计\n"
@@ -118,7 +118,7 @@ TEST(ToolCheck, NothingFoundExitsWithZero) {
 
 TEST(ToolCheck, ProjectWithoutVariablesGetsACopy) {
     ToolData d;
-    write_check_template(d.data / "templates" / "检查.docx");
+    write_check_template(d.data / "templates" / utf8_path("检查.docx"));
     const SplitRunResult run = d.run({"-d", d.data.string(), "check", "--json", "旧.docx", "检查.docx"});
     const ordered_json report = ordered_json::parse(run.out);
     EXPECT_TRUE(report["variables"].empty());

@@ -19,9 +19,9 @@ std::vector<std::pair<std::string, std::string>> project_variables(int n) {
 ToolData::ToolData() : data(root / "data"), out(root / "out") {
     fs::create_directories(data / "templates");
     fs::copy_file(fs::path(QUORVANE_TEST_DATA_DIR) / "expected-page-section-break.docx",
-                  data / "templates" / "合同.docx");
-    fs::copy_file(fs::path(QUORVANE_TEST_DATA_DIR) / "doc-add-section.docx", data / "templates" / "附录.docx");
-    write_text(data / "templates" / "坏.docx", "PK\x03\x04 this is no zip archive");
+                  data / "templates" / utf8_path("合同.docx"));
+    fs::copy_file(fs::path(QUORVANE_TEST_DATA_DIR) / "doc-add-section.docx", data / "templates" / utf8_path("附录.docx"));
+    write_text(data / "templates" / utf8_path("坏.docx"), "PK\x03\x04 this is no zip archive");
     write_text(
         data / "config.json",
         jsonstore::dump_store_json({{"save_path", out.string()}, {"template_dir", (data / "templates").string()}}, 4));

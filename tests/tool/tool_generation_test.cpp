@@ -54,14 +54,14 @@ TEST(ToolGenerate, ThreeProjectsTwoTemplatesEqualTheConsoleDocuments) {
     std::vector<fs::path> console_paths;
     const std::regex success("生成文档\\.\\.\\.\n文档生成成功！保存路径: ([^\n]*)\n");
     for (std::sregex_iterator it(console.output.begin(), console.output.end(), success), end; it != end; ++it)
-        console_paths.push_back((*it)[1].str());
+        console_paths.push_back(utf8_path((*it)[1].str()));
     ASSERT_EQ(console_paths.size(), 6u) << console.output;
 
     for (std::size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(pairs[i].first + " " + pairs[i].second);
-        const fs::path path = paths[i];
-        EXPECT_EQ(path.parent_path(), d.out / folders[i / 2]);
-        const std::string base = fs::path(pairs[i].second).stem().string();
+        const fs::path path = utf8_path(paths[i]);
+        EXPECT_EQ(path.parent_path(), d.out / utf8_path(folders[i / 2]));
+        const std::string base = utf8_path(pairs[i].second).stem().string();
         EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(base + R"(_\d{8}_\d{6}(_\d+)?\.docx)")))
             << path;
         EXPECT_NE(path, console_paths[i]);
@@ -83,9 +83,9 @@ TEST(ToolGenerate, FailuresGoToStandardErrorAndTheRunGoesOn) {
     const std::vector<std::string> paths = lines_of(run.out);
     // The project without variables gets a plain copy even of the damaged template.
     ASSERT_EQ(paths.size(), 3u);
-    EXPECT_EQ(read_text(paths[0]), read_text(d.data / "templates" / "坏.docx"));
-    EXPECT_EQ(fs::path(paths[1]).parent_path(), d.out / "旧项目");
-    EXPECT_EQ(fs::path(paths[2]).parent_path(), d.out / "项目一");
+    EXPECT_EQ(read_text(utf8_path(paths[0])), read_text(d.data / "templates" / utf8_path("坏.docx")));
+    EXPECT_EQ(utf8_path(paths[1]).parent_path(), d.out / utf8_path("旧项目"));
+    EXPECT_EQ(utf8_path(paths[2]).parent_path(), d.out / utf8_path("项目一"));
     // Besides the failure, stderr holds only the warnings of the documents made: the copies say they are copies.
     std::string failures;
     std::size_t copied = 0;
@@ -138,7 +138,7 @@ TEST(ToolGenerate, JsonLinesParseInProjectMajorOrder) {
             ++failures;
             EXPECT_EQ(line["error"].get<std::string>().rfind("生成文档失败: ", 0), 0u);
         } else {
-            EXPECT_TRUE(fs::is_regular_file(line["path"].get<std::string>()));
+            EXPECT_TRUE(fs::is_regular_file(utf8_path(line["path"].get<std::string>())));
         }
     }
     EXPECT_EQ(failures, 3u);
@@ -155,7 +155,7 @@ TEST(ToolGenerate, NeverOverwritesAnEarlierDocument) {
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(std::unique(paths.begin(), paths.end()), paths.end());
     for (const std::string& p : paths)
-        EXPECT_TRUE(fs::is_regular_file(p)) << p;
+        EXPECT_TRUE(fs::is_regular_file(utf8_path(p))) << p;
 }
 
 #ifndef _WIN32 // script(1), which gives the program a terminal, and the shell's quoting are Linux's

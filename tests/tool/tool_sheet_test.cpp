@@ -98,7 +98,7 @@ TEST(ToolSheets, ExportAndImportCommandLines) {
                    {"export never replaces a file", {"-d", data, "export", p2}, 1, "",
                     lit("quorvane-tool: 文件已存在，不会覆盖: " + p2 + "\n")},
                    {"export --json", {"-d", data, "export", "--json", (sheets / "all.csv").string()}, 0,
-                    lit(R"({"path":")" + (sheets / "all.csv").string() + R"(","projects":4})" + "\n"), ""},
+                    lit(R"({"path":)" + ordered_json((sheets / "all.csv").string()).dump() + R"(,"projects":4})" + "\n"), ""},
                    {"import of an unchanged export", {"-d", data, "import", p2}, 0, lit("没有需要导入的变化\n"), ""},
                    {"import of a whole unchanged export", {"-d", data, "import", (sheets / "all.csv").string()}, 0,
                     lit("没有需要导入的变化\n"), ""},
@@ -136,7 +136,7 @@ TEST(ToolSheets, ImportJsonPreview) {
     write_text(file, "项目编号\t项目名称\tPage 1\nP1\t\t新\n\t\tx\n");
     const SplitRunResult run = d.run({"-d", d.data.string(), "import", "--dry-run", "--json", file.string()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, R"({"file":")" + file.string() + R"(","dry_run":true,"written":false,"new":0,"updated":1,)"
+    EXPECT_EQ(run.out, R"({"file":)" + ordered_json(file.string()).dump() + R"(,"dry_run":true,"written":false,"new":0,"updated":1,)"
                            R"("changed_values":1,"skipped_rows":1,"projects":[{"row":2,"id":"P1","new":false,)"
                            R"("values":[{"kind":"variable","name":"Page 1","old":"第一页 P1-BODY","new":"新"}]}],)"
                            R"("notes":[{"row":3,"skipped_row":true,"text":"第3行: 项目编号为空，该行被跳过"}]})"

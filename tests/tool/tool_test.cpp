@@ -56,7 +56,7 @@ std::string list_text(const ToolData& d) {
     std::string text = "项目编号\t名称\t变量数\nP1\t项目一\t4\nP2\t项目二\t4\nP3\t项目/三\t4\n旧.docx\t旧项目\t0\n"
                        "\n模板名称\t路径\n";
     for (const std::string& name : d.template_names())
-        text += name + "\t" + (d.data / "templates" / name).string() + "\n";
+        text += name + "\t" + (d.data / "templates" / utf8_path(name)).string() + "\n";
     return text;
 }
 
@@ -67,8 +67,8 @@ std::string list_json(const ToolData& d) {
         R"({"id":"旧.docx","name":"旧项目","variable_count":0}],"templates":[)";
     bool first = true;
     for (const std::string& name : d.template_names()) {
-        json += std::string(first ? "" : ",") + R"({"name":")" + name + R"(","path":")" +
-                (d.data / "templates" / name).string() + "\"}";
+        json += std::string(first ? "" : ",") + R"({"name":")" + name + R"(","path":)" +
+                ordered_json((d.data / "templates" / utf8_path(name)).string()).dump() + "}";
         first = false;
     }
     return json + R"(],"output_name_rule":"{模板名}_{日期}_{时间}"})" + "\n";
@@ -220,8 +220,8 @@ TEST(ToolCommandLine, DataFolderListAndMissingNames) {
                     {"-d", data, "generate", "P1", "坏.docx"},
                     2,
                     "",
-                    lit("quorvane-tool: 项目 'P1'，模板 '坏.docx': 生成文档失败: " + data +
-                        "/templates/坏.docx 不是有效的 .docx 文件（无法作为 zip 打开: zip "
+                    lit("quorvane-tool: 项目 'P1'，模板 '坏.docx': 生成文档失败: " +
+                        (d.data / "templates" / utf8_path("坏.docx")).string() + " 不是有效的 .docx 文件（无法作为 zip 打开: zip "
                         "压缩包不完整，可能被截断或已损坏）\n")},
                });
 }
@@ -348,7 +348,7 @@ TEST(ToolCommandLine, ListJsonParses) {
     ASSERT_EQ(list["templates"].size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(list["templates"][i]["name"], names[i]);
-        EXPECT_TRUE(fs::is_regular_file(list["templates"][i]["path"].get<std::string>()));
+        EXPECT_TRUE(fs::is_regular_file(utf8_path(list["templates"][i]["path"].get<std::string>())));
     }
 }
 

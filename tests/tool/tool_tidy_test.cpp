@@ -28,7 +28,7 @@ void write_split_template(const fs::path& path) {
 
 TEST(ToolTidy, WritesTheTidiedTemplateBesideTheOriginalOnly) {
     ToolData d;
-    write_split_template(d.data / "templates" / "拆分.docx");
+    write_split_template(d.data / "templates" / utf8_path("拆分.docx"));
     const auto before = snapshot(d.data);
     const std::string data = d.data.string();
 
@@ -89,7 +89,7 @@ TEST(ToolTidy, WritesTheTidiedTemplateBesideTheOriginalOnly) {
 
 TEST(ToolTidy, JsonListsWhatWasJoinedAndWhatStays) {
     ToolData d;
-    write_split_template(d.data / "templates" / "拆分.docx");
+    write_split_template(d.data / "templates" / utf8_path("拆分.docx"));
     const SplitRunResult run = d.run({"-d", d.data.string(), "tidy", "--json", "拆分.docx"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const ordered_json result = ordered_json::parse(run.out);
@@ -107,7 +107,7 @@ TEST(ToolTidy, JsonListsWhatWasJoinedAndWhatStays) {
     ASSERT_EQ(result["not_joined"].size(), 1u);
     EXPECT_EQ(result["not_joined"][0]["name"], "【日期】");
     EXPECT_EQ(result["not_joined"][0]["reason"], "visible_difference");
-    EXPECT_TRUE(fs::is_regular_file(d.data / "templates" / "拆分_整理.docx"));
+    EXPECT_TRUE(fs::is_regular_file(d.data / "templates" / utf8_path("拆分_整理.docx")));
 
     const SplitRunResult none = d.run({"-d", d.data.string(), "tidy", "--json", "合同.docx"});
     EXPECT_EQ(ordered_json::parse(none.out)["new_template"], nullptr);
