@@ -18,10 +18,10 @@ trap cleanup EXIT
 
 started=$(date +%s)
 # The prefix is made once, before the tests start programs in it side by side.
-scripts/wine-run.sh wineboot -i >/dev/null 2>&1 || true
 # One Wine server for the whole run: by default it stops a few seconds after its last program ends, and a program
 # starting at that moment loses its connection ("wine client error").
 /usr/lib/wine/wineserver -p
+scripts/wine-run.sh wineboot -i >/dev/null 2>&1 || true
 echo "=== Windows test suite under Wine"
 ctest --test-dir "$win_build" --output-on-failure -j"$jobs" --timeout 600
 if [ -x "$linux_build/src/quorvane-tool" ]; then

@@ -2,7 +2,8 @@
 ;   -DVERSION=1.0.0 -DOUTFILE=...\quorvane-1.0.0-setup.exe -DFILES=install.nsh -DUNFILES=uninstall.nsh
 ; where install.nsh and uninstall.nsh list the staged files one by one, so the uninstaller removes exactly what
 ; the setup put there. Each user's data (%APPDATA%\Quorvane: settings, projects, templates) is never touched.
-Unicode true
+; A 64-bit setup program, like the programs it installs (and Wine's wine64 runs only 64-bit programs).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"

@@ -24,7 +24,8 @@ sleep 2
 
 # A portable copy of its own, so its data folder is fresh.
 cp -r "$portable" "$work/Quorvane"
-"$root/scripts/wine-run.sh" "$work/Quorvane/quorvane.exe" --gui >"$work/out.txt" 2>&1 &
+# Started in its own folder, as a double click does.
+(cd "$work/Quorvane" && exec "$root/scripts/wine-run.sh" "$work/Quorvane/quorvane.exe" --gui) >"$work/out.txt" 2>&1 &
 program=$!
 
 window=""

@@ -70,7 +70,7 @@ check "installed copy keeps its data under %APPDATA%\\Quorvane" test -n "$data_d
 # --- Settings and projects written by the console: CRLF, a Windows path with doubled backslashes, read back.
 save_dir="$work/保存 文件夹"
 mkdir -p "$save_dir"
-printf '1\n%s\n3\nP1\n项目一\n说明\n张经理\n5\n' "$(windows_path "$save_dir")" |
+printf '1\n%s\n3\nP1\n项目一\n说明\n张经理\n\n5\n' "$(windows_path "$save_dir")" |
     wine_run "$program_dir/quorvane.exe" --cli >"$work/edit.out" 2>&1 || true
 check "config.json has CRLF line ends" has_crlf_only "$data_dir/config.json"
 check "projects.json has CRLF line ends" has_crlf_only "$data_dir/projects.json"
