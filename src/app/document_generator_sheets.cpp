@@ -58,7 +58,7 @@ std::vector<projects::Overwrite> DocumentGenerator::variable_overwrites(const st
 projects::ImportPlan DocumentGenerator::plan_project_import(const std::string& file, const std::string& sheet_name) {
     sheets::Sheet sheet;
     try {
-        sheet = sheets::read_sheet(file, sheet_name);
+        sheet = sheets::read_sheet(fileutil::path_from_utf8(file), sheet_name);
     } catch (const std::exception& e) {
         projects::ImportPlan failed;
         failed.failure = "读取表格失败: " + fileutil::describe_error(e);
@@ -78,7 +78,7 @@ Result DocumentGenerator::export_projects(const std::string& file, const std::ve
         if (auto refused = unknown_project(id))
             return {false, *refused};
     try {
-        sheets::write_sheet(file, projects::export_rows(projects, project_ids),
+        sheets::write_sheet(fileutil::path_from_utf8(file), projects::export_rows(projects, project_ids),
                             sheet_options(replace_existing, sheet_name));
     } catch (const std::exception& e) {
         return {false, "导出项目表失败: " + fileutil::describe_error(e)};
@@ -99,7 +99,7 @@ Result DocumentGenerator::export_fill_in_sheet(const std::string& file, const st
     std::unordered_set<std::string> seen;
     for (const std::string& name : template_names) {
         try {
-            for (std::string& held : names_in_template(templates.at(name)))
+            for (std::string& held : names_in_template(fileutil::path_from_utf8(templates.at(name))))
                 if (seen.insert(held).second)
                     names.push_back(std::move(held));
         } catch (const std::exception& e) {
@@ -107,7 +107,8 @@ Result DocumentGenerator::export_fill_in_sheet(const std::string& file, const st
         }
     }
     try {
-        sheets::write_sheet(file, projects::sheet_rows(projects, project_ids, names), sheet_options(replace_existing, {}));
+        sheets::write_sheet(fileutil::path_from_utf8(file), projects::sheet_rows(projects, project_ids, names),
+                            sheet_options(replace_existing, {}));
     } catch (const std::exception& e) {
         return {false, "导出填写表失败: " + fileutil::describe_error(e)};
     }

@@ -37,7 +37,8 @@ Result DocumentGenerator::add_word_template(std::optional<std::string> template_
         template_path = read_line();
     }
     const std::string source = template_path.value_or("");
-    if (source.empty() || !fs::exists(fileutil::path_from_utf8(source), ec) || !template_library::is_template_name(source)) {
+    if (source.empty() || !fs::exists(fileutil::path_from_utf8(source), ec) ||
+        !template_library::is_template_name(source)) {
         return refusal("无效的Word模板文件，请确保文件存在且为.docx格式", cli_mode);
     }
     try {

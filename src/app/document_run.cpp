@@ -1,6 +1,7 @@
 #include "app/document_run.h"
 
 #include "app/document_generator.h"
+#include "common/file_util.h"
 
 namespace app {
 
@@ -63,7 +64,9 @@ RunTally run_documents(DocumentGenerator& core, const std::vector<RunJob>& jobs,
         if (callbacks.pdf_result)
             callbacks.pdf_result(result);
     };
-    const std::vector<std::filesystem::path> documents(tally.made.begin(), tally.made.end());
+    std::vector<std::filesystem::path> documents;
+    for (const std::string& made : tally.made)
+        documents.push_back(fileutil::path_from_utf8(made));
     generation::export_pdfs(documents, pdf);
     if (tally.pdf_skipped > 0) {
         tally.pdf_cancelled = true;

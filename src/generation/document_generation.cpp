@@ -255,8 +255,8 @@ std::string documents_with_names_left_line(int documents) {
 GenerationOutcome generate_document_outcome(const GenerationRequest& request, std::ostream& out,
                                             const timeutil::Clock& clock) {
     try {
-        const fs::path folder =
-            fileutil::path_from_utf8(request.save_path) / fileutil::path_from_utf8(safe_folder_name(request.project_name));
+        const fs::path folder = fileutil::path_from_utf8(request.save_path) /
+                                fileutil::path_from_utf8(safe_folder_name(request.project_name));
         if (request.variables.empty())
             return copy_template(request, folder, clock, out);
         return fill_template(request, folder, clock, out);

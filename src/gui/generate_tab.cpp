@@ -1,6 +1,7 @@
 #include "gui/generate_tab.h"
 
 #include "app/document_run.h"
+#include "common/file_util.h"
 #include "generation/batch_progress.h"
 #include "generation/pdf_export.h"
 #include "gui/guarded.h"
@@ -36,8 +37,9 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> open_folder_in_browser(const std::string& folder) {
     std::error_code ec;
-    const fs::path absolute = fs::absolute(folder, ec);
-    const QUrl url = QUrl::fromLocalFile(path_to_qt((ec ? fs::path(folder) : absolute).string()));
+    const fs::path given = fileutil::path_from_utf8(folder);
+    const fs::path absolute = fs::absolute(given, ec);
+    const QUrl url = QUrl::fromLocalFile(path_to_qt(fileutil::utf8_of(ec ? given : absolute)));
     if (QDesktopServices::openUrl(url))
         return std::nullopt;
     return "无法在文件浏览器中打开 " + folder;
@@ -324,7 +326,7 @@ void GenerateTab::generate_single() {
                              : QString("文档生成完成！\n成功: %1, 失败: %2\n").arg(tally.succeeded).arg(tally.failed);
     const QString question = head + closing_lines(tally) + "是否打开第一个成功的保存目录？";
     if (dialogs_.question(this, tally.cancelled ? "已取消" : "成功", question, QMessageBox::Yes))
-        open_folder(fs::path(tally.made.front()).parent_path().string());
+        open_folder(fileutil::utf8_of(fileutil::path_from_utf8(tally.made.front()).parent_path()));
 }
 
 void GenerateTab::batch_generate() {

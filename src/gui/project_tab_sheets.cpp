@@ -34,7 +34,8 @@ std::vector<std::string> ProjectTab::selected_ids() const {
 }
 
 std::string ProjectTab::choose_sheet_to_write(const QString& caption, const QString& file_name, bool& replace) {
-    const QString start = QDir(path_to_qt(document_generator_.save_path())).filePath(file_name);
+    const QString start =
+        QDir::toNativeSeparators(QDir(path_to_qt(document_generator_.save_path())).filePath(file_name));
     QString chosen = dialogs_.save_file_name(this, caption, start, kSheetFilter);
     if (chosen.isEmpty())
         return {};

@@ -13,10 +13,19 @@ inline std::string to_std(const QString& s) {
     return s.toStdString();
 }
 
-// File paths cross over in the file system's own encoding, so a chosen path reaches the core byte for byte.
+// File paths cross over in the encoding the core's paths use: on Linux the file system's own (QFile's), so a chosen
+// path reaches the core byte for byte; on Windows UTF-8, which the core turns into the system's wide names.
 inline std::string path_to_std(const QString& path) {
+#ifdef _WIN32
+    return path.toStdString();
+#else
     return QFile::encodeName(path).toStdString();
+#endif
 }
 inline QString path_to_qt(const std::string& path) {
+#ifdef _WIN32
+    return QString::fromStdString(path);
+#else
     return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
 }

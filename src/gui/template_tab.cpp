@@ -163,7 +163,7 @@ void TemplateTab::batch_remove_templates() {
     if (!dialogs_.question(this, "确认批量删除", question, QMessageBox::No))
         return;
     try {
-        const fs::path folder(document_generator_.template_dir());
+        const fs::path folder = fileutil::path_from_utf8(document_generator_.template_dir());
         int success_count = 0;
         QStringList failures;
         for (const QString& name : names) {

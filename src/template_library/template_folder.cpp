@@ -39,7 +39,7 @@ TemplateScan scan_template_folder(const std::string& folder, bool create_missing
 }
 
 std::string free_template_name(const fs::path& folder, const std::string& file_name) {
-    return fileutil::first_free_path(folder / file_name).filename().string();
+    return fileutil::utf8_of(fileutil::first_free_path(folder / fileutil::path_from_utf8(file_name)).filename());
 }
 
 std::string TemplateRemoval::message() const {
@@ -52,7 +52,7 @@ std::string TemplateRemoval::reason() const {
 
 TemplateRemoval remove_template_file(const fs::path& folder, const std::string& name) {
     TemplateRemoval removal;
-    removal.file = folder / name;
+    removal.file = folder / fileutil::path_from_utf8(name);
     const fs::file_status status = fs::symlink_status(removal.file, removal.error);
     if (status.type() == fs::file_type::not_found) {
         removal.status = TemplateRemoval::Missing;

@@ -122,7 +122,8 @@ TEST(Temporaries, LeftoversOfTheSameSecondBlockNothingAndOnlyOurOldOnesAreRemove
         write_text(p, "leftover");
     // Old ones of ours in every folder the run writes into; a fresh one and files that are not ours stay.
     std::vector<fs::path> stale;
-    for (const fs::path& folder : {dir.path(), dir / "templates", dir / "out" / utf8_path("复制"), dir / "out" / utf8_path("填写")}) {
+    for (const fs::path& folder :
+         {dir.path(), dir / "templates", dir / "out" / utf8_path("复制"), dir / "out" / utf8_path("填写")}) {
         stale.push_back(folder / ".quorvane-999999-3-t_20200101_000000.docx.tmp");
         stale.push_back(folder / ".quorvane-999999-4-t_20200101_000000.docx.tmp.Ab12Cd");
         for (const char* name : {".quorvane-999998-1-projects.json.tmp", "notes.tmp", "old.docx.tmp"}) {

@@ -30,7 +30,8 @@ struct RunFixture : CoreFixture {
             config["output_name_rule"] = *rule;
         write_text(file("config.json"), config.dump(4));
         fs::create_directories(dir / "templates");
-        fixture::write_zip(dir / "templates" / utf8_path("合同.docx"), fixture::word_package(fixture::paragraph("甲方：{客户名称}")));
+        fixture::write_zip(dir / "templates" / utf8_path("合同.docx"),
+                           fixture::word_package(fixture::paragraph("甲方：{客户名称}")));
         fixture::write_zip(dir / "templates" / utf8_path("检查.docx"), fixture::unfilled_places_package());
         ordered_json table = ordered_json::object();
         ordered_json v1 = ordered_json::object();

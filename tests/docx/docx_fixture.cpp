@@ -57,7 +57,8 @@ void write_zip(const std::filesystem::path& path, const std::vector<Entry>& entr
 
 std::vector<RawEntry> read_raw(const std::filesystem::path& path) {
     int code = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.u8string().c_str(), ZIP_RDONLY, &code), &zip_discard);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.u8string().c_str(), ZIP_RDONLY, &code),
+                                                           &zip_discard);
     if (!archive)
         throw std::runtime_error("cannot open " + path.string());
     std::vector<RawEntry> out;
@@ -78,7 +79,8 @@ std::vector<RawEntry> read_raw(const std::filesystem::path& path) {
 
 std::string read_entry(const std::filesystem::path& path, const std::string& name) {
     int code = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.u8string().c_str(), ZIP_RDONLY, &code), &zip_discard);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.u8string().c_str(), ZIP_RDONLY, &code),
+                                                           &zip_discard);
     if (!archive)
         throw std::runtime_error("cannot open " + path.string());
     zip_stat_t st;

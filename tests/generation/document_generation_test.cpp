@@ -270,7 +270,8 @@ TEST_F(Generation, EmptyVariablesCopyTheTemplate) {
         r.save_path = (save.path() / "new" / "folder").string();
         const Result result = run(r);
         ASSERT_TRUE(result.first) << result.second;
-        EXPECT_EQ(result.second, (save.path() / "new" / "folder" / utf8_path("项目_甲") / "report_20240102_030405.docx").string());
+        EXPECT_EQ(result.second,
+                  (save.path() / "new" / "folder" / utf8_path("项目_甲") / "report_20240102_030405.docx").string());
         EXPECT_EQ(out_.str(), c.printed_prefix.empty() ? "" : c.printed_prefix + result.second + "\n");
         EXPECT_EQ(testing_support::read_text(result.second), testing_support::read_text(dir_ / "report.docx"));
         EXPECT_EQ(fs::last_write_time(result.second), old_time);

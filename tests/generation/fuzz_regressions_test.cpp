@@ -67,7 +67,8 @@ TEST(FuzzRegressions, EachInputGeneratesAParsingPackageOrIsRefusedCleanly) {
         const Result result = generation::generate_document(r, out, [] { return std::time_t(0); });
         if (result.first) {
             EXPECT_EQ(testing_support::files_in(dir / "out").size(), 2u); // the project folder and the document
-            EXPECT_EQ(testing_support::xml_problems(testing_support::utf8_path(result.second)), std::vector<std::string>{});
+            EXPECT_EQ(testing_support::xml_problems(testing_support::utf8_path(result.second)),
+                      std::vector<std::string>{});
         } else {
             EXPECT_EQ(result.second.rfind("生成文档失败: ", 0), 0u) << result.second;
             for (const auto& f : testing_support::files_in(dir / "out"))

@@ -30,8 +30,8 @@ bool ends_with(const std::string& s, const std::string& suffix) {
 
 std::vector<std::string> xml_problems(const fs::path& path) {
     int code = 0;
-    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(path.u8string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code),
-                                                           &zip_discard);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(
+        zip_open(path.u8string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code), &zip_discard);
     if (!archive)
         return {"not a zip archive (" + std::to_string(code) + ")"};
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);

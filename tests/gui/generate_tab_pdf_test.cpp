@@ -175,7 +175,7 @@ TEST_F(GenerateTabPdfTest, SingleRunConvertsWhatItMadeBeforeItsQuestionNeverRepl
     for (int row = 0; row < 3; ++row)
         tab->project_list()->item(row)->setSelected(true);
     failing = {2};
-    write_text(save_dir / "名id3" / "t1.pdf", "older PDF");
+    write_text(save_dir / testing_support::utf8_path("名id3") / "t1.pdf", "older PDF");
     tab->pdf_check()->setChecked(true);
     int lines_at_question = 0;
     dialogs->on_show = [&](const ShownMessage&) { lines_at_question = log_lines().size(); };
@@ -197,9 +197,10 @@ TEST_F(GenerateTabPdfTest, SingleRunConvertsWhatItMadeBeforeItsQuestionNeverRepl
                                        })));
     EXPECT_EQ(lines_at_question, 11);
     EXPECT_EQ(dialogs->shown.back().title, "成功");
-    EXPECT_EQ(read_text(save_dir / "名id3" / "t1.pdf"), "older PDF");
-    EXPECT_EQ(read_text(save_dir / "名id3" / "t1_1.pdf"), "%PDF-1.4\ndocument id3 t1.docx\n%%EOF\n");
-    EXPECT_FALSE(fs::exists(save_dir / "名id2"));
+    EXPECT_EQ(read_text(save_dir / testing_support::utf8_path("名id3") / "t1.pdf"), "older PDF");
+    EXPECT_EQ(read_text(save_dir / testing_support::utf8_path("名id3") / "t1_1.pdf"),
+              "%PDF-1.4\ndocument id3 t1.docx\n%%EOF\n");
+    EXPECT_FALSE(fs::exists(save_dir / testing_support::utf8_path("名id2")));
 }
 
 TEST_F(GenerateTabPdfTest, FailingConvertersAreLoggedAndChangeNothingElse) {
@@ -232,8 +233,10 @@ TEST_F(GenerateTabPdfTest, FailingConvertersAreLoggedAndChangeNothingElse) {
                                                   })));
         ASSERT_EQ(dialogs->shown.size(), 1u);
         EXPECT_EQ(dialogs->shown[0].text, "文档生成完成！\n成功: 1, 失败: 0\n是否打开第一个成功的保存目录？");
-        EXPECT_EQ(read_text(save_dir / "名id1" / "t1.docx"), "document id1 t1.docx");
-        EXPECT_EQ(std::distance(fs::directory_iterator(save_dir / "名id1"), fs::directory_iterator()), 1);
+        EXPECT_EQ(read_text(save_dir / testing_support::utf8_path("名id1") / "t1.docx"), "document id1 t1.docx");
+        EXPECT_EQ(std::distance(fs::directory_iterator(save_dir / testing_support::utf8_path("名id1")),
+                                fs::directory_iterator()),
+                  1);
         EXPECT_TRUE(tab->generate_single_button()->isEnabled());
     }
 }
@@ -406,7 +409,7 @@ TEST_F(GenerateTabPdfTest, PdfPhaseShowsItsProgressAndACancelKeepsOnlyFinishedPd
     EXPECT_EQ(dialogs->shown.back(), question_box("已取消", closing + "\n是否打开保存目录？", QMessageBox::Yes));
     // Only whole PDFs reach the project folder; the converter's folders and profile are gone.
     std::size_t pdfs = 0;
-    for (const auto& entry : fs::directory_iterator(save_dir / "名id1"))
+    for (const auto& entry : fs::directory_iterator(save_dir / testing_support::utf8_path("名id1")))
         if (entry.path().extension() == ".pdf") {
             ++pdfs;
             EXPECT_NE(read_text(entry.path()).find("%%EOF"), std::string::npos) << entry.path();
@@ -530,7 +533,7 @@ TEST_F(GenerateTabRealPdfTest, SingleRunAndBatchGivePdfsHoldingTheValues) {
 
 // With the real engine: what a document still holds follows its success line, and the closing box counts it.
 TEST_F(GenerateTabRealPdfTest, FindingsFollowTheirDocumentInTheLog) {
-    fixture::write_zip(template_dir / "检查.docx", fixture::unfilled_places_package());
+    fixture::write_zip(template_dir / testing_support::utf8_path("检查.docx"), fixture::unfilled_places_package());
     ordered_json variables = ordered_json::object();
     variables["{客户名称}"] = "华东公司";
     write_projects({{"p1", "华东项目", variables}});

@@ -15,7 +15,7 @@ class GenerateTabRealTest : public GuiTest {};
 TEST_F(GenerateTabRealTest, WindowDocumentEqualsTheCoresDocument) {
     const std::string body = fixture::paragraph("合同编号 {编号}") + "<w:p><w:r><w:t>甲方 {</w:t></w:r>" +
                              "<w:r><w:t>甲方}</w:t></w:r></w:p>";
-    fixture::write_zip(template_dir / "合同.docx", fixture::word_package(body));
+    fixture::write_zip(template_dir / testing_support::utf8_path("合同.docx"), fixture::word_package(body));
     ordered_json variables = ordered_json::object();
     variables["{编号}"] = "HT-001";
     variables["{甲方}"] = "某公司";
@@ -30,16 +30,18 @@ TEST_F(GenerateTabRealTest, WindowDocumentEqualsTheCoresDocument) {
     ASSERT_EQ(lines.size(), 3) << tab.log_text()->toPlainText().toStdString();
     const QString success = "✓ 文档生成成功: ";
     ASSERT_TRUE(lines[1].startsWith(success)) << lines[1].toStdString();
-    const fs::path from_window = lines[1].mid(success.size()).toStdString();
-    EXPECT_EQ(from_window.parent_path(), save_dir / "项目一");
+    const fs::path from_window = testing_support::utf8_path(lines[1].mid(success.size()).toStdString());
+    EXPECT_EQ(from_window.parent_path(), save_dir / testing_support::utf8_path("项目一"));
     EXPECT_TRUE(fs::exists(from_window));
 
     const Result from_core = generator->generate_document("p1", "合同.docx", std::nullopt, false);
     ASSERT_TRUE(from_core.first) << from_core.second;
     EXPECT_NE(from_core.second, from_window.string());
     const std::string document = fixture::read_entry(from_window, "word/document.xml");
-    EXPECT_EQ(document, fixture::read_entry(from_core.second, "word/document.xml"));
+    EXPECT_EQ(document, fixture::read_entry(testing_support::utf8_path(from_core.second), "word/document.xml"));
     EXPECT_NE(document.find("合同编号 HT-001"), std::string::npos);
     EXPECT_NE(document.find("某公司"), std::string::npos);
-    EXPECT_EQ(fixture::read_entry(template_dir / "合同.docx", "word/document.xml").find("HT-001"), std::string::npos);
+    EXPECT_EQ(
+        fixture::read_entry(template_dir / testing_support::utf8_path("合同.docx"), "word/document.xml").find("HT-001"),
+        std::string::npos);
 }

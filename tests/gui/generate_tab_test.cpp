@@ -35,7 +35,9 @@ protected:
                 tab.get(), [this] { events_ran_after.insert(static_cast<int>(calls.size())); }, Qt::QueuedConnection);
             if (failing.count(document))
                 return {false, "坏文档 " + std::to_string(document)};
-            return {true, (save_dir / ("名" + id) / (template_name + "_out.docx")).string()};
+            return {true, (save_dir / testing_support::utf8_path("名" + id) /
+                           testing_support::utf8_path(template_name + "_out.docx"))
+                              .string()};
         });
         tab->set_folder_opener([this](const std::string& folder) -> std::optional<std::string> {
             opened.push_back(folder);
@@ -44,7 +46,9 @@ protected:
     }
     QStringList log_lines() const { return tab->log_text()->toPlainText().split('\n'); }
     QString save(const std::string& id, const QString& template_name) const {
-        return QString::fromStdString((save_dir / ("名" + id)).string()) + "/" + template_name + "_out.docx";
+        return QString::fromStdString((save_dir / testing_support::utf8_path("名" + id) /
+                                       testing_support::utf8_path(template_name.toStdString() + "_out.docx"))
+                                          .string());
     }
 
     std::unique_ptr<GenerateTab> tab;
@@ -115,7 +119,7 @@ TEST_F(GenerateTabTest, SingleRunWhoseFirstProjectFailsOffersTheSecondProjectsFo
     EXPECT_EQ(dialogs->shown,
               std::vector<ShownMessage>({question_box(
                   "成功", "文档生成完成！\n成功: 1, 失败: 1\n是否打开第一个成功的保存目录？", QMessageBox::Yes)}));
-    EXPECT_EQ(opened, std::vector<std::string>({(save_dir / "名id2").string()}));
+    EXPECT_EQ(opened, std::vector<std::string>({(save_dir / testing_support::utf8_path("名id2")).string()}));
     // A single run lets no events run in between.
     EXPECT_TRUE(events_ran_after.empty());
 }

@@ -32,7 +32,7 @@ void GuiTest::write_projects(const std::vector<ProjectRow>& rows) {
 
 void GuiTest::write_templates(const std::vector<std::string>& names) {
     for (const auto& name : names)
-        write_text(template_dir / name, "template " + name);
+        write_text(template_dir / testing_support::utf8_path(name), "template " + name);
 }
 
 void GuiTest::write_numbered(int project_count, int template_count) {

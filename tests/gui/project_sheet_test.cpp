@@ -32,7 +32,9 @@ protected:
         window = std::make_unique<MainWindow>(make_generator(), dialogs);
         tab = window->project_tab();
     }
-    QString sheet(const char* name) const { return QString::fromStdString((dir.path() / name).string()); }
+    QString sheet(const char* name) const {
+        return QString::fromStdString((dir.path() / testing_support::utf8_path(name)).string());
+    }
 
     std::unique_ptr<MainWindow> window;
     ProjectTab* tab = nullptr;
@@ -51,7 +53,8 @@ TEST_F(ProjectSheetTest, ExportOfAllOrTheSelectedProjects) {
     ASSERT_EQ(dialogs->choosers.size(), 1u);
     EXPECT_EQ(dialogs->choosers[0].caption, "导出项目表（全部项目）");
     EXPECT_EQ(dialogs->choosers[0].filter, "Excel 工作簿 (*.xlsx);;CSV 文件 (*.csv);;文本文件 (*.txt *.tsv)");
-    EXPECT_EQ(dialogs->choosers[0].start_dir, QString::fromStdString((save_dir / "项目表.xlsx").string()));
+    EXPECT_EQ(dialogs->choosers[0].start_dir,
+              QString::fromStdString((save_dir / testing_support::utf8_path("项目表.xlsx")).string()));
     EXPECT_EQ(testing_support::read_text(dir.path() / "all.csv"),
               std::string("\xEF\xBB\xBF") + kHeader + ",甲方,金额\r\np1,项目一,描述 项目一,经理,2024-01-02 03:04:05,甲,1\r\n" +
                   "p2,项目二,描述 项目二,经理,2024-01-02 03:04:05,,2\r\n");
@@ -140,10 +143,11 @@ TEST_F(ProjectSheetTest, FillInSheetNeedsSelectedProjectsAndATemplate) {
 }
 
 TEST_F(ProjectSheetTest, FillInSheetHoldsTheTemplatesNamesWithKnownValues) {
-    fixture::write_zip(template_dir / "合同.docx",
+    fixture::write_zip(template_dir / testing_support::utf8_path("合同.docx"),
                        fixture::word_package(fixture::paragraph("甲方：{{甲方}}，地址：【地址】") +
                                              fixture::paragraph("再次：{{甲方}}")));
-    fixture::write_zip(template_dir / "附录.docx", fixture::word_package(fixture::paragraph("金额 ${金额} 【地址】")));
+    fixture::write_zip(template_dir / testing_support::utf8_path("附录.docx"),
+                       fixture::word_package(fixture::paragraph("金额 ${金额} 【地址】")));
     window->refresh_all();
     write_projects({{"p1", "项目一", map_of({{"{{甲方}}", "甲公司"}, {"其他", "x"}})}, {"p2", "项目二", {}}});
     window->refresh_all();

@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     box.close();
 
     // Added only now, so the batch above stays as it was.
-    fixture::write_zip(root / "模板" / "施工合同（新版）.docx", contract_template());
+    fixture::write_zip(root / "模板" / testing_support::utf8_path("施工合同（新版）.docx"), contract_template());
     generator.templates = generator.load_templates();
     tab->update_ui();
     tab->template_combo()->setCurrentText("施工合同（新版）.docx");

@@ -55,7 +55,7 @@ class TemplateCheckTest : public GuiTest {
 protected:
     void build(const std::vector<ProjectRow>& projects) {
         write_projects(projects);
-        fixture::write_zip(template_dir / "合同.docx", checked_template());
+        fixture::write_zip(template_dir / testing_support::utf8_path("合同.docx"), checked_template());
         tab = std::make_unique<GenerateTab>(make_generator(), *dialogs);
         tab->set_folder_opener([](const std::string&) -> std::optional<std::string> { return std::nullopt; });
     }
@@ -95,12 +95,12 @@ TEST_F(TemplateCheckTest, RefusalsComeInTheirOrder) {
         dialogs->shown.clear();
         build({{"p1", "项目一", two_variables()}});
         if (!c.templates) {
-            fs::remove(template_dir / "合同.docx");
+            fs::remove(template_dir / testing_support::utf8_path("合同.docx"));
             generator->templates = generator->load_templates();
             tab->update_ui();
         }
         if (c.damaged)
-            testing_support::write_text(template_dir / "合同.docx", "not a zip");
+            testing_support::write_text(template_dir / testing_support::utf8_path("合同.docx"), "not a zip");
         if (c.select)
             tab->project_list()->item(0)->setSelected(true);
         QTest::mouseClick(tab->check_template_button(), Qt::LeftButton);
@@ -168,7 +168,7 @@ TEST_F(TemplateCheckTest, DialogShowsTheFirstSelectedProjectsReport) {
     EXPECT_NE(summary.indexOf("生成后仍留在文中的变量名: 客户名"), -1);
     EXPECT_EQ(log_lines(), QStringList({"模板检查: 项目='项目一', 模板='合同.docx', 找到 1/3 个变量, 1 "
                                         "处疑似未填写的占位符"}));
-    EXPECT_FALSE(fs::exists(save_dir / "项目一"));
+    EXPECT_FALSE(fs::exists(save_dir / testing_support::utf8_path("项目一")));
 }
 
 TEST_F(TemplateCheckTest, EmptyListsSayNone) {

@@ -43,9 +43,10 @@ class TemplateTidyTest : public GuiTest {
 protected:
     void SetUp() override {
         write_projects({{"p1", "项目一", variables()}});
-        fixture::write_zip(template_dir / "合同.docx", split_template());
-        fixture::write_zip(template_dir / "整齐.docx", fixture::word_package(fixture::paragraph("客户名 {{日期}}")));
-        original = read_text(template_dir / "合同.docx");
+        fixture::write_zip(template_dir / testing_support::utf8_path("合同.docx"), split_template());
+        fixture::write_zip(template_dir / testing_support::utf8_path("整齐.docx"),
+                           fixture::word_package(fixture::paragraph("客户名 {{日期}}")));
+        original = read_text(template_dir / testing_support::utf8_path("合同.docx"));
     }
     void select(TemplateTab& tab, const QString& name) {
         const auto items = tab.template_list()->findItems(name, Qt::MatchExactly);
@@ -69,8 +70,9 @@ TEST_F(TemplateTidyTest, TemplateTabButtonWritesTheTidiedCopyAndListsIt) {
     EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box("整理模板", kJoined)}));
     EXPECT_TRUE(item_texts(tab.template_list()).contains("合同_整理.docx"));
     EXPECT_EQ(generator->templates.count("合同_整理.docx"), 1u);
-    EXPECT_EQ(read_text(template_dir / "合同.docx"), original);
-    EXPECT_NE(fixture::read_entry(template_dir / "合同_整理.docx", "word/document.xml").find("<w:t>客户名</w:t>"),
+    EXPECT_EQ(read_text(template_dir / testing_support::utf8_path("合同.docx")), original);
+    EXPECT_NE(fixture::read_entry(template_dir / testing_support::utf8_path("合同_整理.docx"), "word/document.xml")
+                  .find("<w:t>客户名</w:t>"),
               std::string::npos);
 }
 
@@ -132,7 +134,7 @@ TEST_F(TemplateTidyTest, CheckDialogOffersTidyingOnlyWhenANameCanBeJoined) {
     EXPECT_EQ(dialogs->shown, std::vector<ShownMessage>({information_box("整理模板", kJoined)}));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(item_texts(templates.template_list()).contains("合同_整理.docx"));
-    EXPECT_EQ(read_text(template_dir / "合同.docx"), original);
+    EXPECT_EQ(read_text(template_dir / testing_support::utf8_path("合同.docx")), original);
 
     // Closing the dialog without taking the offer tidies nothing.
     dialogs->shown.clear();
@@ -141,5 +143,5 @@ TEST_F(TemplateTidyTest, CheckDialogOffersTidyingOnlyWhenANameCanBeJoined) {
     };
     QTest::mouseClick(generate.check_template_button(), Qt::LeftButton);
     EXPECT_TRUE(dialogs->shown.empty());
-    EXPECT_FALSE(fs::exists(template_dir / "合同_整理_1.docx"));
+    EXPECT_FALSE(fs::exists(template_dir / testing_support::utf8_path("合同_整理_1.docx")));
 }

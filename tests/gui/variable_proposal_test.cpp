@@ -43,13 +43,17 @@ std::vector<fixture::Entry> contract() {
 class VariableProposalTest : public VariableEditorFixture {
 protected:
     VariableProposalTest() {
-        fixture::write_zip(template_dir / "合同.docx", contract());
-        fixture::write_zip(template_dir / "附录.docx", fixture::word_package(fixture::paragraph("{{客户}} 签字")));
-        fixture::write_zip(template_dir / "平常.docx", fixture::word_package(fixture::paragraph("甲方 客户名称")));
+        fixture::write_zip(template_dir / testing_support::utf8_path("合同.docx"), contract());
+        fixture::write_zip(template_dir / testing_support::utf8_path("附录.docx"),
+                           fixture::word_package(fixture::paragraph("{{客户}} 签字")));
+        fixture::write_zip(template_dir / testing_support::utf8_path("平常.docx"),
+                           fixture::word_package(fixture::paragraph("甲方 客户名称")));
         open_window({{"p1", "项目一", map_of({{"{{已有}}", "有值"}})}});
         load(0);
     }
-    QString path(const char* name) const { return QString::fromStdString((template_dir / name).string()); }
+    QString path(const char* name) const {
+        return QString::fromStdString((template_dir / testing_support::utf8_path(name)).string());
+    }
 };
 
 TEST_F(VariableProposalTest, ListsTheNamesOfTheChosenTemplatesAndAppendsTheTickedOnes) {

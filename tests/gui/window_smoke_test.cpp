@@ -102,7 +102,8 @@ TEST(WindowSmoke, TemplateCheckOpensItsReportAndWritesNothing) {
     write_text(dir / "projects.json", R"({"p1": {"id": "p1", "name": "项目一", "description": "", "manager": "",)"
                                       R"( "create_time": "2024-01-01 00:00:00", "variables": {"{甲方}": "某公司"}}})");
     fs::create_directories(dir / "templates");
-    fixture::write_zip(dir / "templates" / "合同.docx", fixture::word_package(fixture::paragraph("甲方: {甲方}")));
+    fixture::write_zip(dir / "templates" / testing_support::utf8_path("合同.docx"),
+                       fixture::word_package(fixture::paragraph("甲方: {甲方}")));
     const auto before = files_under(dir.path());
 
     VirtualDisplay display;

@@ -141,11 +141,12 @@ protected:
 TEST_F(WindowXvfbTest, DroppedFilesReachTheTemplateFolder) {
     MainWindow& main = open_window();
     main.tabs()->setCurrentWidget(main.template_tab());
-    write_text(dir / "in" / "合同.docx", "docx bytes");
-    write_text(dir / "in" / "说明.txt", "text");
+    write_text(dir / "in" / testing_support::utf8_path("合同.docx"), "docx bytes");
+    write_text(dir / "in" / testing_support::utf8_path("说明.txt"), "text");
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir / "in" / "合同.docx").string())),
-                  QUrl::fromLocalFile(QString::fromStdString((dir / "in" / "说明.txt").string()))});
+    data.setUrls(
+        {QUrl::fromLocalFile(QString::fromStdString((dir / "in" / testing_support::utf8_path("合同.docx")).string())),
+         QUrl::fromLocalFile(QString::fromStdString((dir / "in" / testing_support::utf8_path("说明.txt")).string()))});
     QWidget* target = main.template_tab()->template_list()->viewport();
     QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -159,8 +160,8 @@ TEST_F(WindowXvfbTest, DroppedFilesReachTheTemplateFolder) {
     EXPECT_EQ(boxes.seen[0].buttons, QStringList({"确定"}));
     EXPECT_EQ(boxes.seen[1].title, "添加结果");
     EXPECT_EQ(boxes.seen[1].text, "成功添加 1 个模板");
-    EXPECT_EQ(read_text(template_dir / "合同.docx"), "docx bytes");
-    EXPECT_FALSE(fs::exists(template_dir / "说明.txt"));
+    EXPECT_EQ(read_text(template_dir / testing_support::utf8_path("合同.docx")), "docx bytes");
+    EXPECT_FALSE(fs::exists(template_dir / testing_support::utf8_path("说明.txt")));
     EXPECT_EQ(item_texts(main.template_tab()->template_list()), QStringList({"合同.docx"}));
 }
 

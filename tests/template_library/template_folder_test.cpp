@@ -30,6 +30,7 @@ TEST(TemplateFolder, ChoosesSmallestFreeNumberedName) {
         {"name of dots only has no ending", {".docx"}, ".docx", ".docx_1"},
         {"leading dot is not the ending", {".a.docx"}, ".a.docx", ".a_1.docx"},
         {"folder counts as taken", {"dir.docx/"}, "dir.docx", "dir_1.docx"},
+        {"Chinese name", {"合同.docx"}, "合同.docx", "合同_1.docx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -95,9 +96,9 @@ TEST(TemplateFolder, RemovingATemplateFile) {
         const char* reason;
     };
     const Case cases[] = {
-        {"a file goes", "a.docx", template_library::TemplateRemoval::Removed, ""},
+        {"a file goes", "合同.docx", template_library::TemplateRemoval::Removed, ""},
         {"nothing there is missing", "", template_library::TemplateRemoval::Missing, "文件不存在"},
-        {"a folder that is not empty stays", "a.docx/", template_library::TemplateRemoval::Failed, nullptr},
+        {"a folder that is not empty stays", "合同.docx/", template_library::TemplateRemoval::Failed, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -109,15 +110,16 @@ TEST(TemplateFolder, RemovingATemplateFile) {
         } else if (!present.empty()) {
             write_text(dir / present, "x");
         }
-        const template_library::TemplateRemoval removal = template_library::remove_template_file(dir.path(), "a.docx");
+        const template_library::TemplateRemoval removal =
+            template_library::remove_template_file(dir.path(), "合同.docx");
         EXPECT_EQ(removal.status, c.status);
-        EXPECT_EQ(removal.file, dir / "a.docx");
+        EXPECT_EQ(removal.file, dir / "合同.docx");
         if (c.status == template_library::TemplateRemoval::Removed) {
-            EXPECT_FALSE(fs::exists(dir / "a.docx"));
+            EXPECT_FALSE(fs::exists(dir / "合同.docx"));
             continue;
         }
         EXPECT_EQ(removal.message(),
-                  "无法删除文件 " + (dir / "a.docx").string() + ": " + fileutil::error_reason(removal.error));
+                  "无法删除文件 " + (dir / "合同.docx").string() + ": " + fileutil::error_reason(removal.error));
         if (c.reason)
             EXPECT_EQ(removal.reason(), c.reason);
         else
@@ -125,7 +127,7 @@ TEST(TemplateFolder, RemovingATemplateFile) {
         if (c.status == template_library::TemplateRemoval::Missing)
             EXPECT_EQ(removal.error, std::errc::no_such_file_or_directory);
         else
-            EXPECT_TRUE(fs::exists(dir / "a.docx"));
+            EXPECT_TRUE(fs::exists(dir / "合同.docx"));
     }
 }
 

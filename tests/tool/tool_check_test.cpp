@@ -102,7 +102,8 @@ TEST(ToolCheck, NothingFoundExitsWithZero) {
     std::string body;
     for (const auto& [name, value] : project_variables(2))
         body += fixture::paragraph(name);
-    fixture::write_zip(d.data / "templates" / utf8_path("全.docx"), fixture::word_package(body + fixture::section_properties({})));
+    fixture::write_zip(d.data / "templates" / utf8_path("全.docx"),
+                       fixture::word_package(body + fixture::section_properties({})));
     const SplitRunResult run = d.run({"-d", d.data.string(), "check", "P2", "全.docx"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "变量名\t值\t正文\t表格\t页眉\t页脚\t合计\n"
