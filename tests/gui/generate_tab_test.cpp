@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -315,7 +316,11 @@ TEST_F(GenerateTabTest, ListsStayAsBuiltUntilRebuilt) {
 
 TEST(OpenFolder, HandsTheAbsoluteFolderOverAsOneFileUrl) {
     testing_support::TempDir dir;
+#ifdef _WIN32
+    const fs::path folder = dir / "输出 目录's x"; // Windows allows no quotation marks in a name
+#else
     const fs::path folder = dir / "输出 目录's \"x\"";
+#endif
     fs::create_directories(folder);
     UrlRecorder browser;
     QDesktopServices::setUrlHandler("file", &browser, "open");
@@ -324,7 +329,7 @@ TEST(OpenFolder, HandsTheAbsoluteFolderOverAsOneFileUrl) {
     EXPECT_FALSE(error) << *error;
     ASSERT_EQ(browser.urls.size(), 1);
     EXPECT_EQ(browser.urls[0], QUrl::fromLocalFile(QString::fromStdString(folder.string())));
-    EXPECT_EQ(browser.urls[0].toLocalFile().toStdString(), folder.string());
+    EXPECT_EQ(QDir::toNativeSeparators(browser.urls[0].toLocalFile()).toStdString(), folder.string());
 }
 
 TEST(OpenFolder, RelativeFolderIsResolvedAgainstTheWorkingFolder) {
@@ -333,7 +338,8 @@ TEST(OpenFolder, RelativeFolderIsResolvedAgainstTheWorkingFolder) {
     open_folder_in_browser("output");
     QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(browser.urls.size(), 1);
-    EXPECT_EQ(browser.urls[0].toLocalFile().toStdString(), (fs::current_path() / "output").string());
+    EXPECT_EQ(QDir::toNativeSeparators(browser.urls[0].toLocalFile()).toStdString(),
+              (fs::current_path() / "output").string());
 }
 
 TEST(OpenFolder, FailureIsDescribed) {
